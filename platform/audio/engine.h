@@ -1,0 +1,22 @@
+// Control of the sound engine by the backends and the tests. The engine's
+// game-facing operations are declared in platform.h.
+#pragma once
+
+#include <cstddef>
+
+namespace audio {
+
+// Starts the engine on the default output device (useDevice) or without any
+// device, mixing only on request (tests). False when it cannot start; then
+// every sound operation does nothing.
+bool StartEngine(bool useDevice);
+bool EngineRunning();
+// Device-less engine only: mixes the next frameCount frames (interleaved,
+// engine channel count) into out; returns the frames produced.
+std::size_t ReadMixedFrames(float* out, std::size_t frameCount);
+unsigned EngineChannels();
+unsigned EngineSampleRate();
+// Voices currently playing.
+int PlayingVoices();
+
+}  // namespace audio

@@ -1,0 +1,30 @@
+// The program-wide seeded random generator: two 17-word rings, one step per
+// draw. Gameplay and sound share one sequence.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct RandomGenerator {
+    std::array<std::uint32_t, 17> ringA{};
+    std::array<std::uint32_t, 17> ringB{};
+    std::int32_t writeIndex = 0;
+    std::int32_t readIndex = 0;
+    bool initialised = false;
+};
+
+// The one shared instance.
+extern RandomGenerator gRandom;
+
+// Operations on a given instance (the effect memo runs its own).
+void seedGenerator(RandomGenerator& g, std::uint32_t seed);
+std::uint64_t drawRandom(RandomGenerator& g, std::uint64_t max);
+std::uint64_t drawRandomBetween(RandomGenerator& g, std::uint64_t first, std::uint64_t second);
+
+// Operations on the shared instance. A negative maximum is taken as its
+// two's-complement bit pattern.
+inline void seedGenerator(std::uint32_t seed) { seedGenerator(gRandom, seed); }
+inline std::uint64_t drawRandom(std::uint64_t max) { return drawRandom(gRandom, max); }
+inline std::uint64_t drawRandomBetween(std::uint64_t first, std::uint64_t second) {
+    return drawRandomBetween(gRandom, first, second);
+}
