@@ -1,0 +1,3 @@
+// Placeholder until the drawing of play lands.
+#include "game/game.h"
+void DrawWorld() {}
