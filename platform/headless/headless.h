@@ -150,4 +150,12 @@ struct ProgramExit {
 };
 bool ShutDownCalled();
 
+// ---------------------------------------------------------------- sound
+
+// Off by default: StartSoundOutput answers false (no audio device). When on,
+// StartSoundOutput starts the sound engine without a device, so tests can
+// read the mixed output with audio::ReadMixedFrames. Reset turns it off and
+// stops the engine.
+void EnableSoundEngine(bool enable);
+
 }  // namespace headless
