@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Installs what building, playing and testing the game need, from Debian's
+# packages. Quick when everything is already there: it asks dpkg first and
+# touches apt only for what is missing.
+#
+# miniaudio comes from the system's libminiaudio-dev when the system's apt
+# suites offer it. Otherwise that one package is downloaded from Debian's
+# newer suite through a private apt configuration under .deps/ (the system's
+# apt set-up is never changed) and unpacked into .deps/miniaudio/; the
+# header folder is printed at the end for CMake's MINIAUDIO_INCLUDE_DIR.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+DEPS="$ROOT/.deps"
+NEWER_SUITE="trixie"
+KEYRING="/usr/share/keyrings/debian-archive-keyring.gpg"
+export DEBIAN_FRONTEND=noninteractive
+
+PACKAGES=(
+    build-essential cmake ninja-build ccache pkg-config git ca-certificates
+    debian-archive-keyring dpkg-dev
+    qt6-base-dev libgl-dev fonts-dejavu-core
+    libgtest-dev libgmock-dev libbenchmark-dev
+    clang
+    python3
+    xvfb openbox xdotool x11-utils imagemagick libx11-dev
+    sox fonts-noto-color-emoji
+)
+
+log() { printf 'install-deps: %s\n' "$*" >&2; }
+
+if [[ $(id -u) -eq 0 ]]; then
+    SUDO=()
+elif command -v sudo >/dev/null 2>&1; then
+    SUDO=(sudo)
+else
+    SUDO=(__no_sudo__)
+fi
+
+as_root() {
+    if [[ ${SUDO[0]-} == __no_sudo__ ]]; then
+        log "need root to run: $*  (run this script as root or install sudo)"
+        exit 1
+    fi
+    "${SUDO[@]}" "$@"
+}
+
+installed() {
+    [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$1" 2>/dev/null) == ii* ]]
+}
+
+updated=0
+apt_update_once() {
+    if [[ $updated -eq 0 ]]; then
+        log "apt-get update"
+        as_root apt-get update -q
+        updated=1
+    fi
+}
+
+install_missing() {
+    local missing=() p
+    for p in "$@"; do
+        installed "$p" || missing+=("$p")
+    done
+    if [[ ${#missing[@]} -gt 0 ]]; then
+        apt_update_once
+        log "installing ${missing[*]}"
+        as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# Has the system's apt a candidate for the package?
+has_candidate() {
+    local candidate
+    candidate=$(apt-cache policy "$1" 2>/dev/null | awk '/Candidate:/ {print $2; exit}')
+    [[ -n $candidate && $candidate != "(none)" ]]
+}
+
+install_missing "${PACKAGES[@]}"
+
+# The fuzzer's runtime belongs to the installed clang's version.
+clang_major=$(clang -dumpversion 2>/dev/null | cut -d. -f1 || true)
+if [[ -n $clang_major ]]; then
+    install_missing "libclang-rt-${clang_major}-dev"
+fi
+
+# ---------------------------------------------------------------- miniaudio
+
+# The first mirror of the main Debian archive among the machine's own apt
+# sources (deb822 .sources files, then one-line sources.list entries).
+debian_mirror() {
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $f ]] || continue
+        awk '
+            function flush() {
+                if (uris != "" && types ~ /(^|[ \t])deb([ \t]|$)/ && suites !~ /-security/ && uris !~ /security/) {
+                    split(uris, u, /[ \t]+/); print u[1]; found = 1; exit
+                }
+                uris = ""; suites = ""; types = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^[ \t]*#/ { next }
+            tolower($1) == "uris:"   { $1 = ""; sub(/^[ \t]+/, ""); uris = $0 }
+            tolower($1) == "suites:" { $1 = ""; sub(/^[ \t]+/, ""); suites = $0 }
+            tolower($1) == "types:"  { $1 = ""; sub(/^[ \t]+/, ""); types = $0 }
+            END { if (!found) flush() }
+        ' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $f ]] || continue
+        awk '
+            $1 != "deb" { next }
+            {
+                i = 2
+                if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+                uri = $i; suite = $(i + 1)
+                if (uri !~ /security/ && suite !~ /-security/) { print uri; exit }
+            }
+        ' "$f"
+    done
+}
+
+miniaudio_private() {
+    local include="$DEPS/miniaudio/usr/include"
+    if [[ -f $include/miniaudio.h ]]; then
+        printf '%s\n' "$include"
+        return
+    fi
+    local mirror
+    mirror=$(debian_mirror | head -n 1)
+    if [[ -z $mirror ]]; then
+        log "no Debian mirror found in the apt sources of this machine"
+        exit 1
+    fi
+    mirror=${mirror%/}
+    if [[ ! -r $KEYRING ]]; then
+        install_missing debian-archive-keyring
+    fi
+    log "fetching libminiaudio-dev from $NEWER_SUITE on $mirror (private apt configuration in .deps/apt)"
+    local apt="$DEPS/apt"
+    mkdir -p "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/download"
+    printf 'deb [signed-by=%s] %s %s main\n' "$KEYRING" "$mirror" "$NEWER_SUITE" >"$apt/sources.list"
+    local opts=(
+        -o "Dir::Etc::SourceList=$apt/sources.list"
+        -o "Dir::Etc::SourceParts=/dev/null"
+        -o "Dir::State=$apt/state"
+        -o "Dir::Cache=$apt/cache"
+        -o "Dir::State::status=/var/lib/dpkg/status"
+    )
+    # apt drops to the _apt user when run as root; let it write here.
+    if [[ $(id -u) -eq 0 ]] && id _apt >/dev/null 2>&1; then
+        chown -R _apt "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/download"
+    fi
+    apt-get -q "${opts[@]}" update >&2
+    rm -f "$apt/download/"*.deb
+    (cd "$apt/download" && apt-get -q "${opts[@]}" download libminiaudio-dev) >&2
+    local deb
+    deb=$(ls "$apt/download/"libminiaudio-dev_*.deb | head -n 1)
+    rm -rf "$DEPS/miniaudio"
+    mkdir -p "$DEPS/miniaudio"
+    dpkg-deb -x "$deb" "$DEPS/miniaudio" >&2
+    if [[ ! -f $include/miniaudio.h ]]; then
+        log "the downloaded package holds no usr/include/miniaudio.h"
+        exit 1
+    fi
+    printf '%s\n' "$include"
+}
+
+MINIAUDIO_INCLUDE_DIR=""
+if installed libminiaudio-dev; then
+    :
+elif [[ -f $DEPS/miniaudio/usr/include/miniaudio.h ]]; then
+    MINIAUDIO_INCLUDE_DIR="$DEPS/miniaudio/usr/include"
+else
+    if ! has_candidate libminiaudio-dev; then
+        apt_update_once
+    fi
+    if has_candidate libminiaudio-dev; then
+        install_missing libminiaudio-dev
+    else
+        MINIAUDIO_INCLUDE_DIR=$(miniaudio_private)
+    fi
+fi
+
+export MINIAUDIO_INCLUDE_DIR
+if [[ -n $MINIAUDIO_INCLUDE_DIR ]]; then
+    log "miniaudio: $MINIAUDIO_INCLUDE_DIR (configure with -DMINIAUDIO_INCLUDE_DIR=$MINIAUDIO_INCLUDE_DIR)"
+    printf 'MINIAUDIO_INCLUDE_DIR=%s\n' "$MINIAUDIO_INCLUDE_DIR"
+else
+    log "miniaudio: from the system (/usr/include)"
+fi
+log "everything is installed"
