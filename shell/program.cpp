@@ -1,0 +1,138 @@
+// Start-up, the main loop with its state steps, and the ways out.
+#include "game/session.h"
+#include "platform/platform.h"
+#include "records/leaderboard.h"
+#include "records/records.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "shell/shell_internal.h"
+#include "sound/effects.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+void SetControlFields() {
+    gSession.showLeaderboard = false;
+    gSession.paused = false;
+    gSession.gameOver = false;
+    gSession.soundOn = true;
+    gSession.difficulty = Easy;
+    gSession.frameStart = 0;
+}
+
+void MainLoopCommand(int item) {
+    if (int d = DifficultyOfItem(item); d >= 0) {
+        ChooseDifficulty(d);
+        RestartFromTitle();
+        return;
+    }
+    switch (item) {
+        case AppAboutItem: PostMenuCommand(AboutCommand); break;
+        case AboutCommand: RunAboutCommand(); break;
+        case NewGameItem: RestartFromTitle(); break;
+        case ShowLeaderboardItem:
+            gSession.showLeaderboard = true;
+            RaiseGameWindow();
+            break;
+        case PauseResumeItem: gSession.paused = !gSession.paused; break;
+        case SoundItem: ToggleSound(); break;
+        case ClearHighScoresItem: ClearHighScores(); break;
+        case AppQuitItem: EndProgram();
+        default: break;
+    }
+}
+
+void HandleEvent(const ShellEvent& event) {
+    switch (event.kind) {
+        case ShellEventKind::MenuCommand: MainLoopCommand(event.item); break;
+        case ShellEventKind::CloseRequested: EndProgram();
+        case ShellEventKind::FocusLost:
+        case ShellEventKind::Minimised:
+            // Also when already paused; never over the game-over screen.
+            if (!gSession.gameOver) {
+                gSession.paused = true;
+                PlayPauseEffect();
+            }
+            break;
+        default: break;
+    }
+}
+
+void PlayStep() {
+    if (WasKeyReleased(Key::P)) {
+        gSession.paused = !gSession.paused;
+        PlayPauseEffect();
+    }
+    if (WasKeyReleased(Key::Q)) RestartFromTitle();
+    if (WasKeyReleased(Key::S)) ToggleSound();
+    PlayFrame();
+    PresentFrame();
+}
+
+// Pads the iteration to FrameInterval from its start, sleeping.
+void PaceFrame() {
+    const std::int64_t elapsed = NowMs() - gSession.frameStart;
+    if (elapsed < FrameInterval) SleepMs(FrameInterval - elapsed);
+}
+
+[[noreturn]] void MainLoop() {
+    for (;;) {
+        gSession.frameStart = NowMs();
+        HandleEvent(NextWindowEvent());
+        if (gSession.showLeaderboard) {
+            LeaderboardStep();
+        } else if (gSession.paused) {
+            PauseStep();
+            PaceFrame();
+        } else {
+            PollKeyboard();
+            if (gSession.gameOver) {
+                GameOverStep();
+            } else {
+                PlayStep();
+                PaceFrame();
+            }
+        }
+        if (IsKeyHeld(Key::Escape)) EndProgram();
+    }
+}
+
+}  // namespace
+
+void RunProgram() {
+    if (!SetUpApplication()) ExitProcess(0);
+    InitGameState();
+    SetControlFields();
+    InitLeaderboardPath();
+    ActivateApplication();
+    if (!OpenGameWindow(GameTitle) || !PrepareDrawingSystem() || !OpenGameScreen()) EndProgram();
+    StartSoundOutput();
+    StartEffectMemo();
+    StartKeyboard();
+    BuildGameMenus();
+    SetSoundItemText();
+    for (std::size_t i = 0; i < FontSettings.size(); ++i) {
+        PrepareFont(static_cast<int>(i), FontFamily, FontSettings[i].size, FontSettings[i].bold);
+    }
+    RunTitleScreen();
+    gSession.difficulty = Easy;
+    SetDifficultyChecks(Easy);
+    ChangeWindowTitle(std::string(GameTitlePrefix) + DifficultyNames[Easy] + ")");
+    NewGame();
+    MainLoop();
+}
+
+void EndProgram() {
+    StopSoundOutput();
+    ShutDownWindow();
+    ExitProcess(0);
+}
+
+void RestartFromTitle() {
+    ClearGameOverMarks();
+    RunTitleScreen();
+    NewGame();
+}

@@ -1,0 +1,52 @@
+// Every fixed text and setting of the application shell, in one place.
+#pragma once
+
+#include <array>
+
+// Window titles.
+inline constexpr char GameTitle[] = "ZORVANDER v1.02";
+inline constexpr char GameTitlePrefix[] = "ZORVANDER v1.02 (";
+inline constexpr std::array<const char*, 3> DifficultyNames = {
+    "Easy Difficulty", "Medium Difficulty", "Hard Difficulty"};
+
+// The page opened by "See My Other Apps".
+inline constexpr char catalogueAddress[] = "https://www.example.com/zorvander/apps";
+
+// Title screen lines.
+inline constexpr char TitleText[] = "ZORVANDER";
+inline constexpr char TitleByline[] = "by The ZORVANDER developers";
+inline constexpr char TitleWebAddress[] = "www.example.com/zorvander";
+inline constexpr char TitleKeysLine[] = "Use \u2190 \u2192 to move, space to fire";
+inline constexpr char TitleRestartLine[] = "Press 'Q' to restart the current game";
+inline constexpr char TitlePauseLine[] = "Press 'P' to pause the current game";
+inline constexpr char TitleSoundLine[] = "Press 'S' to toggle sound on/off";
+inline constexpr char TitlePrompt[] = "Press Return to Play";
+
+// Pause screen lines.
+inline constexpr char PausedText[] = "GAME PAUSED";
+inline constexpr char ResumeText[] = "Press 'P' to Resume";
+
+// The About box.
+inline constexpr char AboutMessage[] = "ZORVANDER v1.02\n(Intel)";
+inline constexpr char AboutDetails[] =
+    "\nA retro arcade game for Linux\nmade with great angst\n\r"
+    "The ZORVANDER developers, 2026\n"
+    "zorvander@example.com\n";
+inline constexpr char AboutOkButton[] = "Ok";
+inline constexpr char AboutAppsButton[] = "See My Other Apps";
+
+// Sound item texts.
+inline constexpr char SoundOnText[] = "Sound is On";
+inline constexpr char SoundOffText[] = "Sound is Off";
+
+// The six fonts, by number.
+struct FontSetting {
+    int size;
+    bool bold;
+};
+inline constexpr char FontFamily[] = ".AppleSystemUIFont";
+inline constexpr std::array<FontSetting, 6> FontSettings = {{
+    {116, true}, {32, true}, {64, true}, {16, true}, {14, false}, {12, false}}};
+
+// Shortest frame of the play and pause steps and of a title screen pass.
+inline constexpr long long FrameInterval = 16;

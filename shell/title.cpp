@@ -1,0 +1,107 @@
+// The title and instructions screen, with its own loop and menu handling.
+#include "game/session.h"
+#include "platform/platform.h"
+#include "records/records.h"
+#include "shell/settings.h"
+#include "shell/shell.h"
+#include "shell/shell_internal.h"
+#include "shell/text.h"
+#include "sound/effects.h"
+
+#include <array>
+#include <cstdint>
+
+int titleColourIndex = 0;
+int titleFrameCounter = 0;
+
+namespace {
+
+constexpr std::array<Colour, 5> TitleColours = {
+    PackColour(255, 0, 0), PackColour(255, 165, 0), PackColour(255, 255, 0),
+    PackColour(0, 255, 0), PackColour(0, 255, 255)};
+
+const Colour Background = PackColour(0, 0, 50);
+
+void TitleCommand(int item) {
+    if (int d = DifficultyOfItem(item); d >= 0) {
+        ChooseDifficulty(d);
+        RestartFromTitle();
+        return;
+    }
+    switch (item) {
+        case AppAboutItem: PostMenuCommand(AboutCommand); break;
+        case AboutCommand: RunAboutCommand(); break;
+        case NewGameItem: RestartFromTitle(); break;
+        case ShowLeaderboardItem: gSession.showLeaderboard = true; break;
+        case PauseResumeItem: gSession.paused = !gSession.paused; break;
+        case SoundItem: ToggleSound(); break;
+        case ClearHighScoresItem: ClearHighScores(); break;
+        case AppQuitItem: EndProgram();
+        default: break;
+    }
+}
+
+void DrawTitle(int promptBrightness) {
+    if (!BeginDrawing()) return;
+    ClearFrame(PackColour(0, 0, 0));
+    FillRect(0, 0, ScreenWidth, ScreenHeight, Background);
+    const Colour yellow = PackColour(255, 255, 0);
+    const Colour lime = PackColour(128, 255, 0);
+    DrawCentredText(TitleText, 0, TitleColours[static_cast<std::size_t>(titleColourIndex)], Background, 160);
+    DrawCentredText(TitleByline, 1, yellow, Background, 240);
+    DrawCentredText(TitleWebAddress, 3, PackColour(0, 255, 255), Background, 280);
+    DrawCentredText(TitleKeysLine, 3, yellow, Background, 340);
+    DrawCentredText(TitleRestartLine, 3, lime, Background, 380);
+    DrawCentredText(TitlePauseLine, 3, lime, Background, 410);
+    DrawCentredText(TitleSoundLine, 3, lime, Background, 440);
+    const int b = promptBrightness;
+    DrawCentredText(TitlePrompt, 1, PackColour(b, b, b), Background, 540);
+    EndDrawing();
+}
+
+}  // namespace
+
+void RunTitleScreen() {
+    SynthesizeEffect(EffectTitle);
+    PlayEffect(EffectTitle);
+    int promptBrightness = 0;
+    int promptDirection = 0;
+    for (;;) {
+        const std::int64_t t0 = NowMs();
+        const ShellEvent event = NextWindowEvent();
+        if (event.kind == ShellEventKind::MenuCommand) {
+            TitleCommand(event.item);
+        } else if (event.kind == ShellEventKind::CloseRequested) {
+            EndProgram();
+        }
+
+        // The prompt pulses 0, 3, ... 255, 252, ... 0 over 170 passes.
+        const int v = promptBrightness + 3 * promptDirection;
+        if (v <= 0) {
+            promptBrightness = 0;
+            promptDirection = 1;
+        } else {
+            promptBrightness = v;
+            if (v >= 255) {
+                promptBrightness = 255;
+                promptDirection = -1;
+            }
+        }
+
+        // The title changes colour on every 11th pass.
+        if (titleFrameCounter >= 10) {
+            titleColourIndex = (titleColourIndex + 1) % static_cast<int>(TitleColours.size());
+            titleFrameCounter = 0;
+        } else {
+            ++titleFrameCounter;
+        }
+
+        DrawTitle(promptBrightness);
+        PresentFrame();
+        const std::int64_t elapsed = NowMs() - t0;
+        if (elapsed <= FrameInterval - 1) SleepMs(FrameInterval - elapsed);
+
+        PollKeyboard();
+        if (IsKeyHeld(Key::Return)) return;
+    }
+}
