@@ -2,7 +2,9 @@
 // slot of the sound engine, playback, and the table of the game's effects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct EffectSpec {
@@ -40,3 +42,37 @@ inline void SynthesizeEffect(const EffectSpec& e) { SynthesizeEffect(e.seed, e.m
 // Plays the effect slot at volume (0..100) when sound is on.
 void PlayEffect(double volume);
 inline void PlayEffect(const EffectSpec& e) { PlayEffect(e.volume); }
+
+// ---------------------------------------------------------------- memo
+//
+// An effect's image and the generator state it leaves are a pure function of
+// (seed, mutation count), because the synthesis reseeds first. The memo
+// renders every pair of the table once, on one background thread with a
+// generator of its own; SynthesizeEffect of a remembered pair then restores
+// the remembered generator state into gRandom and loads the remembered
+// image, which is indistinguishable from rendering it again. Pairs not yet
+// ready (and pairs outside the table) are rendered at once, as always.
+
+// Every pair of the table: the ten named effects and the four explosions.
+inline constexpr EffectSpec EffectTable[14] = {
+    EffectPause,        EffectOutOfCharges, EffectDrop,         EffectRestock,
+    EffectSplash,       EffectLevelStart,   EffectExplosion[0], EffectExplosion[1],
+    EffectExplosion[2], EffectExplosion[3], EffectDebris,       EffectLevelCleared,
+    EffectExtraLife,    EffectTitle,
+};
+
+// Starts the memo's thread (once; later calls do nothing). Called at
+// start-up. The thread is stopped and joined when the process exits.
+void StartEffectMemo();
+// Blocks (sleeping) until the memo's thread has finished; true when every
+// pair is remembered, false when the memo was never started or could not
+// run.
+bool WaitForEffectMemo();
+// True when the memo holds (seed, mutations) ready for use.
+bool EffectMemoHolds(std::uint32_t seed, int mutations);
+// On by default; off makes SynthesizeEffect render every time.
+void UseEffectMemo(bool on);
+
+// Testing aid: called with every image SynthesizeEffect hands to the sound
+// engine, just before it is loaded. An empty function removes it.
+void ObserveEffectImages(std::function<void(const std::uint8_t* image, std::size_t length)> observer);

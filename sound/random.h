@@ -28,3 +28,20 @@ inline std::uint64_t drawRandom(std::uint64_t max) { return drawRandom(gRandom, 
 inline std::uint64_t drawRandomBetween(std::uint64_t first, std::uint64_t second) {
     return drawRandomBetween(gRandom, first, second);
 }
+
+// Seeds from the wall clock and the calling thread's identity and marks the
+// generator initialised. Runs by itself on the first use of a fresh
+// generator.
+void seedFromClock(RandomGenerator& g);
+
+// One step of the rings: writes and yields the pair (newA, newB).
+struct RandomStep {
+    std::uint32_t newA;
+    std::uint32_t newB;
+};
+RandomStep stepGenerator(RandomGenerator& g);
+
+inline bool operator==(const RandomGenerator& a, const RandomGenerator& b) {
+    return a.ringA == b.ringA && a.ringB == b.ringB && a.writeIndex == b.writeIndex &&
+           a.readIndex == b.readIndex && a.initialised == b.initialised;
+}
