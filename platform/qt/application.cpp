@@ -1,0 +1,413 @@
+// Application, window, events, keyboard, clock and system services on
+// Qt Widgets. The program owns its loop: Qt's events are delivered only
+// while NextWindowEvent (or a modal dialog) lets Qt process them.
+#include "platform/qt/internal.h"
+#include "platform/qt/qt_backend.h"
+
+#include "platform/audio/engine.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QUrl>
+#include <QWindow>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include <unistd.h>
+
+namespace qtbackend {
+
+Backend& State() {
+    static Backend backend;
+    return backend;
+}
+
+void PushRaw(const RawEvent& event) { State().raw.push_back(event); }
+
+namespace {
+
+bool constructingApplication = false;
+
+// The game has no log: Qt's messages are dropped. A platform plugin that
+// cannot connect while the application is being made means there is no
+// display: end at once, quietly, with status 0.
+void QuietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) return;
+    if (constructingApplication) {
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+bool HasDisplay() {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return true;
+    }
+    return false;
+}
+
+// Every quit request of the platform becomes the Quit command; the
+// platform never ends the program itself.
+class QuitFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Quit && watched == qApp) {
+            PushRaw({RawKind::Menu, Key::Return, AppQuitItem});
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+std::optional<Key> MapKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Return: return Key::Return;
+        case Qt::Key_Escape: return Key::Escape;
+        case Qt::Key_Left: return Key::Left;
+        case Qt::Key_Right: return Key::Right;
+        case Qt::Key_Space: return Key::Space;
+        case Qt::Key_P: return Key::P;
+        case Qt::Key_Q: return Key::Q;
+        case Qt::Key_S: return Key::S;
+        default: return std::nullopt;
+    }
+}
+
+std::size_t KeyIndex(Key key) { return static_cast<std::size_t>(key); }
+
+void ReleaseAllKeys() {
+    Backend& s = State();
+    s.held.fill(false);
+    s.seenDown.fill(false);
+}
+
+bool GameWindowIsKey() {
+    const Backend& s = State();
+    return s.window != nullptr && s.window->isActiveWindow();
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+// ---------------------------------------------------------------- widgets
+
+GameView::GameView(QWidget* parent) : QWidget(parent) {
+    setFixedSize(ScreenWidth, ScreenHeight);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void GameView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    PaintBackBuffer(painter);
+}
+
+void GameView::keyPressEvent(QKeyEvent* event) {
+    const std::optional<Key> key = MapKey(event->key());
+    if (!key) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat()) PushRaw({RawKind::KeyDown, *key, 0});
+    event->accept();
+}
+
+void GameView::keyReleaseEvent(QKeyEvent* event) {
+    const std::optional<Key> key = MapKey(event->key());
+    if (!key) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat()) PushRaw({RawKind::KeyUp, *key, 0});
+    event->accept();
+}
+
+// An open menu takes the keys while the window stays key: the releases
+// of keys held meanwhile go to the menu, so the held keys are let go.
+// A deactivation of the window lets them go through FocusLost instead.
+void GameView::focusOutEvent(QFocusEvent* event) {
+    if (event->reason() != Qt::ActiveWindowFocusReason) {
+        PushRaw({RawKind::ReleaseKeys, Key::Return, 0});
+    }
+    QWidget::focusOutEvent(event);
+}
+
+GameWindow::GameWindow() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+bool GameWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        PushRaw({RawKind::FocusLost, Key::Return, 0});
+    }
+    return QMainWindow::event(event);
+}
+
+void GameWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    PushRaw({RawKind::Close, Key::Return, 0});
+}
+
+void GameWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((windowState() & Qt::WindowMinimized) && !(change->oldState() & Qt::WindowMinimized)) {
+            PushRaw({RawKind::Minimise, Key::Return, 0});
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void ReactivateGameWindow() {
+    Backend& s = State();
+    if (s.window == nullptr || !s.window->isVisible()) return;
+    s.window->raise();
+    s.window->activateWindow();
+    if (s.view != nullptr) s.view->setFocus(Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// ---------------------------------------------------------------- inspection
+
+QMainWindow* GameWindowWidget() { return State().window; }
+QWidget* GameViewWidget() { return State().view; }
+std::size_t PendingRawEvents() { return State().raw.size(); }
+
+double RefreshRate() {
+    const Backend& s = State();
+    QScreen* screen = nullptr;
+    if (s.window != nullptr) screen = s.window->screen();
+    if (screen == nullptr && s.app != nullptr) screen = QGuiApplication::primaryScreen();
+    const double rate = screen != nullptr ? screen->refreshRate() : 60.0;
+    return (rate >= 1.0 && rate <= 1000.0) ? rate : 60.0;
+}
+
+}  // namespace qtbackend
+
+using namespace qtbackend;
+
+// ---------------------------------------------------------------- clock
+
+std::int64_t NowMs() {
+    static const Clock::time_point origin = Clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - origin).count();
+}
+
+void SleepMs(std::int64_t ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Shows the frame at once, then sleeps until the next refresh tick of the
+// display (ticks counted from the first present). No events are taken.
+void PresentFrame() {
+    Backend& s = State();
+    if (s.view != nullptr) s.view->repaint();
+
+    static std::optional<Clock::time_point> tickOrigin;
+    const Clock::time_point now = Clock::now();
+    if (!tickOrigin) tickOrigin = now;
+    const double periodNs = 1e9 / RefreshRate();
+    const double elapsedNs =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now - *tickOrigin).count());
+    const double ticks = std::floor(elapsedNs / periodNs) + 1.0;
+    const auto target = *tickOrigin + std::chrono::nanoseconds(static_cast<std::int64_t>(ticks * periodNs));
+    std::this_thread::sleep_until(target);
+}
+
+// ---------------------------------------------------------------- application
+
+bool SetUpApplication() {
+    Backend& s = State();
+    if (s.app != nullptr) return true;
+    if (!HasDisplay()) return false;
+
+    static int argc = 1;
+    static char name[] = "zorvander";
+    static char* argv[] = {name, nullptr};
+    qInstallMessageHandler(QuietMessages);
+    constructingApplication = true;
+    s.app = new QApplication(argc, argv);
+    constructingApplication = false;
+
+    s.app->setQuitOnLastWindowClosed(false);
+    s.quitFilter = new QuitFilter(s.app);
+    s.app->installEventFilter(s.quitFilter);
+#if QT_CONFIG(sessionmanager)
+    QObject::connect(s.app, &QGuiApplication::commitDataRequest, s.app,
+                     [](QSessionManager&) { PushRaw({RawKind::Menu, Key::Return, AppQuitItem}); });
+#endif
+    return true;
+}
+
+void ActivateApplication() { ReactivateGameWindow(); }
+
+bool OpenGameWindow(const std::string& title) {
+    Backend& s = State();
+    if (s.app == nullptr) return false;
+    if (s.window != nullptr) {
+        ChangeWindowTitle(title);
+        return true;
+    }
+    s.window = new GameWindow();
+    s.window->setWindowTitle(QString::fromUtf8(title));
+    s.view = new GameView(s.window);
+    s.window->setCentralWidget(s.view);
+    CreateMenuBar();
+    // Not resizable: the window always fits the content and the bar.
+    s.window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    s.window->adjustSize();
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize size = s.window->size();
+        s.window->move(area.x() + (area.width() - size.width()) / 2,
+                       area.y() + (area.height() - size.height()) / 2);
+    }
+    s.window->show();
+    ReactivateGameWindow();
+    return s.window->isVisible();
+}
+
+bool PrepareDrawingSystem() { return State().app != nullptr; }
+
+void ChangeWindowTitle(const std::string& text) {
+    Backend& s = State();
+    if (s.window != nullptr) s.window->setWindowTitle(QString::fromUtf8(text));
+}
+
+void RaiseGameWindow() {
+    const Backend& s = State();
+    if (s.window == nullptr || !s.window->isVisible() || s.window->isMinimized()) return;
+    s.window->raise();
+    s.window->activateWindow();
+}
+
+void ShutDownWindow() {
+    Backend& s = State();
+    s.pass.reset();
+    s.backBuffer = QImage();
+    s.fonts.clear();
+    s.items.clear();
+    s.menus.clear();
+    s.menuBar = nullptr;
+    s.aboutAction = nullptr;
+    s.quitAction = nullptr;
+    s.view = nullptr;
+    delete s.window;
+    s.window = nullptr;
+    s.raw.clear();
+    s.program.clear();
+    ReleaseAllKeys();
+    if (s.app != nullptr) {
+        s.app->removeEventFilter(s.quitFilter);
+        delete s.app;
+        s.app = nullptr;
+        s.quitFilter = nullptr;
+    }
+}
+
+// Nothing is left to save: end without running the destructors of Qt's
+// statics, which need not cope with a process ending from any state.
+void ExitProcess(int status) {
+    std::fflush(nullptr);
+    _exit(status);
+}
+
+// ---------------------------------------------------------------- events
+
+ShellEvent NextWindowEvent() {
+    Backend& s = State();
+    if (!s.program.empty()) {
+        const ShellEvent event = s.program.front();
+        s.program.pop_front();
+        return event;
+    }
+    if (s.app != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (s.raw.empty()) return {};
+
+    const RawEvent raw = s.raw.front();
+    s.raw.pop_front();
+    switch (raw.kind) {
+        case RawKind::KeyDown:
+            s.held[KeyIndex(raw.key)] = true;
+            return {};
+        case RawKind::KeyUp:
+            s.held[KeyIndex(raw.key)] = false;
+            return {};
+        case RawKind::ReleaseKeys:
+            ReleaseAllKeys();
+            return {};
+        case RawKind::Menu:
+            return {ShellEventKind::MenuCommand, raw.item};
+        case RawKind::Close:
+            return {ShellEventKind::CloseRequested, 0};
+        case RawKind::FocusLost:
+            ReleaseAllKeys();
+            return {ShellEventKind::FocusLost, 0};
+        case RawKind::Minimise:
+            ReleaseAllKeys();
+            return {ShellEventKind::Minimised, 0};
+    }
+    return {};
+}
+
+void PostMenuCommand(int identifier) {
+    State().program.push_back({ShellEventKind::MenuCommand, identifier});
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void StartKeyboard() { ReleaseAllKeys(); }
+
+// Modifiers play no part in the keys the game reads.
+void PollKeyboard() {}
+
+bool IsKeyHeld(Key key) { return GameWindowIsKey() && State().held[KeyIndex(key)]; }
+
+bool WasKeyReleased(Key key) {
+    if (!GameWindowIsKey()) return false;
+    Backend& s = State();
+    const std::size_t i = KeyIndex(key);
+    if (s.held[i]) {
+        s.seenDown[i] = true;
+        return false;
+    }
+    if (s.seenDown[i]) {
+        s.seenDown[i] = false;
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- system
+
+void OpenWithSystem(const std::string& address) {
+    const QUrl url(QString::fromUtf8(address), QUrl::StrictMode);
+    if (!url.isValid() || url.isEmpty()) return;
+    QDesktopServices::openUrl(url);
+}
+
+bool StartSoundOutput() { return audio::StartEngine(true); }

@@ -1,0 +1,111 @@
+// The menu bar: the application menu "ZORVANDER" (About, Quit) and the
+// program's menus. A chosen item becomes a raw event; check marks change
+// only when the program sets them.
+#include "platform/qt/internal.h"
+#include "platform/qt/qt_backend.h"
+
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace qtbackend {
+
+namespace {
+
+// Menu texts are shown as given: '&' is not a mnemonic.
+QString MenuText(const std::string& text) {
+    return QString::fromUtf8(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+void SendOnTrigger(QAction* action, int identifier) {
+    QObject::connect(action, &QAction::triggered, action, [identifier] {
+        PushRaw({RawKind::Menu, Key::Return, identifier});
+    });
+}
+
+}  // namespace
+
+void CreateMenuBar() {
+    Backend& s = State();
+    s.menuBar = s.window->menuBar();
+    s.menuBar->setNativeMenuBar(false);
+
+    QMenu* appMenu = s.menuBar->addMenu(QStringLiteral("ZORVANDER"));
+    s.menus.push_back(appMenu);
+    s.aboutAction = appMenu->addAction(QStringLiteral("About ZORVANDER"));
+    s.aboutAction->setMenuRole(QAction::AboutRole);
+    s.aboutAction->setEnabled(false);
+    SendOnTrigger(s.aboutAction, AppAboutItem);
+    appMenu->addSeparator();
+    s.quitAction = appMenu->addAction(QStringLiteral("Quit"));
+    s.quitAction->setMenuRole(QAction::QuitRole);
+    s.quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    s.quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    SendOnTrigger(s.quitAction, AppQuitItem);
+}
+
+QMenuBar* MenuBarWidget() { return State().menuBar; }
+QAction* AboutAction() { return State().aboutAction; }
+QAction* QuitAction() { return State().quitAction; }
+
+QAction* FindMenuAction(int identifier) {
+    for (const MenuItem& item : State().items) {
+        if (item.identifier == identifier) return item.action;
+    }
+    return nullptr;
+}
+
+}  // namespace qtbackend
+
+using namespace qtbackend;
+
+// The application menu exists with the window; this only reports it.
+bool BuildMenuBar() { return State().menuBar != nullptr; }
+
+void AddMenu(const std::string& title) {
+    Backend& s = State();
+    if (s.menuBar == nullptr) return;
+    s.menus.push_back(s.menuBar->addMenu(MenuText(title)));
+}
+
+void AddMenuItem(int identifier, const std::string& text) {
+    Backend& s = State();
+    if (s.menuBar == nullptr) return;
+    if (identifier == AppAboutItem) {
+        s.aboutAction->setEnabled(true);
+        return;
+    }
+    QAction* action = s.menus.back()->addAction(MenuText(text));
+    action->setMenuRole(QAction::NoRole);
+    // A checkable action flips its own mark when chosen; put back the one
+    // the program set, so only CheckMenuItem changes it.
+    QObject::connect(action, &QAction::triggered, action, [action] {
+        if (!action->isCheckable()) return;
+        for (const MenuItem& item : State().items) {
+            if (item.action == action) action->setChecked(item.checked);
+        }
+    });
+    SendOnTrigger(action, identifier);
+    s.items.push_back({identifier, action, false});
+}
+
+void AddMenuSeparator() {
+    Backend& s = State();
+    if (s.menuBar == nullptr) return;
+    s.menus.back()->addSeparator();
+}
+
+void CheckMenuItem(int identifier, bool on) {
+    for (MenuItem& item : State().items) {
+        if (item.identifier != identifier) continue;
+        item.checked = on;
+        item.action->setCheckable(true);
+        item.action->setChecked(on);
+    }
+}
+
+void RenameMenuItem(int identifier, const std::string& text) {
+    for (MenuItem& item : State().items) {
+        if (item.identifier == identifier) item.action->setText(MenuText(text));
+    }
+}

@@ -1,0 +1,38 @@
+// Inspection of the Qt backend, for its tests. The program never includes
+// this header.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+
+#include <cstddef>
+
+class QAction;
+class QMainWindow;
+class QMenuBar;
+class QWidget;
+
+namespace qtbackend {
+
+QMainWindow* GameWindowWidget();
+QWidget* GameViewWidget();
+QMenuBar* MenuBarWidget();
+QAction* AboutAction();
+QAction* QuitAction();
+// The first action with this program identifier, or null.
+QAction* FindMenuAction(int identifier);
+
+// The 800 x 600 surface the drawing operations paint (at the screen's
+// device pixel ratio).
+const QImage& BackBuffer();
+// The font PrepareFont made for this number (a default font when none).
+QFont PreparedFont(int number);
+
+// Raw window-system events delivered by Qt but not yet handed over by
+// NextWindowEvent.
+std::size_t PendingRawEvents();
+
+// Display refreshes per second that PresentFrame waits for.
+double RefreshRate();
+
+}  // namespace qtbackend
