@@ -151,6 +151,9 @@ std::string ReadTextLine();
 // The text and LF.
 void WriteTextLine(const std::string& text);
 void CloseTextFile();
+// Creates the folder and every missing folder above it (mode 0700 for the
+// ones it creates); true when the folder exists afterwards.
+bool CreateFolders(const std::string& path);
 
 // ---------------------------------------------------------------- sound
 

@@ -1,0 +1,87 @@
+// Temporary folders and raw file access for the leaderboard tests.
+#pragma once
+
+#include "records/leaderboard.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace records_test {
+
+// A fresh folder under the test's temporary folder, removed with everything
+// in it when the object goes.
+class TempFolder {
+public:
+    TempFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zv-records-XXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        // Give back permissions a test took away, then remove everything.
+        namespace fs = std::filesystem;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        }
+        fs::remove_all(path_, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+inline void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+inline bool Exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// True when the process can still open a file for reading after its read
+// permission was taken away (the superuser can).
+inline bool PermissionsIgnored(const std::string& lockedFile) { return access(lockedFile.c_str(), R_OK) == 0; }
+
+// The file's bytes as a save of the table writes them.
+inline std::string FileImage(const Leaderboard& table) {
+    std::string image;
+    for (const LeaderboardEntry& row : table) image += row.name + "\n" + std::to_string(row.score) + "\n";
+    return image;
+}
+
+inline Leaderboard Rows(std::initializer_list<LeaderboardEntry> rows) {
+    Leaderboard table;
+    std::size_t i = 0;
+    for (const LeaderboardEntry& row : rows) table.at(i++) = row;
+    return table;
+}
+
+inline std::string Describe(const Leaderboard& table) {
+    std::ostringstream out;
+    for (const LeaderboardEntry& row : table) out << "[" << row.name << "|" << row.score << "]";
+    return out.str();
+}
+
+}  // namespace records_test
