@@ -1,17 +1,257 @@
-// Placeholder until the sound engine lands.
+// The sound engine on miniaudio: slots holding copied PCM data, up to 64
+// voices mixed by the engine (on the device's thread, or on request when
+// there is no device).
+//
+// Everything here is called from the main thread. The audio thread only
+// reads a voice's data through its miniaudio sound; a voice is always
+// uninitialised (which detaches it from the mixer) before the data it reads
+// is freed.
 #include "platform/audio/engine.h"
+
 #include "platform/platform.h"
+
+#include <miniaudio.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Rate and channels of the device-less engine used by tests.
+constexpr ma_uint32 NoDeviceSampleRate = 44100;
+constexpr ma_uint32 NoDeviceChannels = 2;
+
+struct Sound {
+    std::vector<std::uint8_t> data;
+    ma_format format = ma_format_unknown;
+    ma_uint32 channels = 0;
+    ma_uint32 sampleRate = 0;
+    ma_uint64 frames = 0;
+    double volume = 100.0;
+};
+
+struct Voice {
+    bool inUse = false;
+    int slot = 0;
+    ma_audio_buffer_ref source{};
+    ma_sound sound{};
+};
+
+struct Engine {
+    ma_engine engine{};
+    bool hasDevice = false;
+    std::map<int, std::unique_ptr<Sound>> slots;
+    std::array<Voice, SoundVoiceCount> voices{};
+};
+
+// Never destroyed implicitly: an audio thread must not outlive the data it
+// reads because of static destruction order. StopSoundOutput frees it.
+Engine* running = nullptr;
+
+void FreeVoice(Voice& voice) {
+    if (!voice.inUse) return;
+    ma_sound_uninit(&voice.sound);
+    ma_audio_buffer_ref_uninit(&voice.source);
+    voice.inUse = false;
+}
+
+// Voices that played to their end give their place back.
+void FreeFinishedVoices() {
+    for (Voice& voice : running->voices) {
+        if (voice.inUse && ma_sound_at_end(&voice.sound)) FreeVoice(voice);
+    }
+}
+
+void StopSlotVoices(int slot) {
+    for (Voice& voice : running->voices) {
+        if (voice.inUse && voice.slot == slot) FreeVoice(voice);
+    }
+}
+
+Sound* SlotSound(int slot) {
+    if (!running) return nullptr;
+    auto it = running->slots.find(slot);
+    return it == running->slots.end() ? nullptr : it->second.get();
+}
+
+std::uint32_t Read32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint16_t Read16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Reads a RIFF/WAVE image into sound. False for anything malformed,
+// truncated or of an unsupported format.
+bool ParseImage(const std::uint8_t* image, std::size_t length, Sound& sound) {
+    constexpr std::uint64_t FmtBodyMin = 16;
+    if (!image || length < 20) return false;
+    if (std::memcmp(image, "RIFF", 4) != 0 || std::memcmp(image + 12, "fmt ", 4) != 0) return false;
+    const std::uint64_t size = length;
+    const std::uint64_t fmtSize = Read32(image + 16);
+    if (fmtSize < FmtBodyMin || 20 + fmtSize > size) return false;
+
+    const std::uint8_t* fmt = image + 20;
+    const unsigned tag = Read16(fmt);
+    const unsigned channels = Read16(fmt + 2);
+    const std::uint32_t rate = Read32(fmt + 4);
+    const unsigned bits = Read16(fmt + 14);
+    if (tag == 1) {
+        switch (bits) {
+            case 8: sound.format = ma_format_u8; break;
+            case 16: sound.format = ma_format_s16; break;
+            case 24: sound.format = ma_format_s24; break;
+            case 32: sound.format = ma_format_s32; break;
+            default: return false;
+        }
+    } else if (tag == 3 && bits == 32) {
+        sound.format = ma_format_f32;
+    } else {
+        return false;
+    }
+    if (channels == 0 || channels > MA_MAX_CHANNELS || rate == 0) return false;
+
+    // Step over the chunks after the format chunk (odd sizes are padded to
+    // an even length, as RIFF lays them out) until the data chunk.
+    std::uint64_t pos = 20 + fmtSize + (fmtSize & 1);
+    while (pos + 8 <= size) {
+        const std::uint64_t chunkSize = Read32(image + pos + 4);
+        if (std::memcmp(image + pos, "data", 4) == 0) {
+            if (pos + 8 + chunkSize > size) return false;
+            const std::uint64_t frameBytes = static_cast<std::uint64_t>(channels) * (bits / 8);
+            sound.channels = channels;
+            sound.sampleRate = rate;
+            sound.frames = chunkSize / frameBytes;
+            const std::uint8_t* data = image + pos + 8;
+            sound.data.assign(data, data + chunkSize);
+            sound.volume = 100.0;
+            return true;
+        }
+        pos += 8 + chunkSize + (chunkSize & 1);
+    }
+    return false;
+}
+
+}  // namespace
+
+// ======================================================== engine control
+
 namespace audio {
-bool StartEngine(bool) { return false; }
-bool EngineRunning() { return false; }
-std::size_t ReadMixedFrames(float*, std::size_t) { return 0; }
-unsigned EngineChannels() { return 0; }
-unsigned EngineSampleRate() { return 0; }
-int PlayingVoices() { return 0; }
+
+bool StartEngine(bool useDevice) {
+    if (running) StopSoundOutput();
+    auto* e = new Engine;
+    ma_engine_config config = ma_engine_config_init();
+    if (!useDevice) {
+        config.noDevice = MA_TRUE;
+        config.channels = NoDeviceChannels;
+        config.sampleRate = NoDeviceSampleRate;
+    }
+    if (ma_engine_init(&config, &e->engine) != MA_SUCCESS) {
+        delete e;
+        return false;
+    }
+    e->hasDevice = useDevice;
+    running = e;
+    return true;
+}
+
+bool EngineRunning() { return running != nullptr; }
+
+std::size_t ReadMixedFrames(float* out, std::size_t frameCount) {
+    if (!running || running->hasDevice || !out) return 0;
+    // The graph reports only the frames some voice produced and silences the
+    // rest of the buffer; all frameCount frames of the mix are written.
+    ma_uint64 read = 0;
+    ma_engine_read_pcm_frames(&running->engine, out, frameCount, &read);
+    return frameCount;
+}
+
+unsigned EngineChannels() { return running ? ma_engine_get_channels(&running->engine) : 0; }
+
+unsigned EngineSampleRate() { return running ? ma_engine_get_sample_rate(&running->engine) : 0; }
+
+int PlayingVoices() {
+    if (!running) return 0;
+    FreeFinishedVoices();
+    return static_cast<int>(std::count_if(running->voices.begin(), running->voices.end(),
+                                          [](const Voice& v) { return v.inUse; }));
+}
+
 }  // namespace audio
-bool LoadSoundFromImage(int, const std::uint8_t*, std::size_t) { return false; }
-bool SlotHasSound(int) { return false; }
-void ReleaseSound(int) {}
-void SetSlotVolume(int, double) {}
-void StartVoice(int, bool) {}
-void StopSoundOutput() {}
+
+// ======================================================== game-facing operations
+
+bool LoadSoundFromImage(int slot, const std::uint8_t* image, std::size_t length) {
+    if (!running) return false;
+    auto sound = std::make_unique<Sound>();
+    if (!ParseImage(image, length, *sound)) return false;
+    StopSlotVoices(slot);
+    running->slots[slot] = std::move(sound);
+    return true;
+}
+
+bool SlotHasSound(int slot) { return SlotSound(slot) != nullptr; }
+
+void ReleaseSound(int slot) {
+    if (!running) return;
+    StopSlotVoices(slot);
+    running->slots.erase(slot);
+}
+
+void SetSlotVolume(int slot, double volume) {
+    Sound* sound = SlotSound(slot);
+    if (!sound) return;
+    sound->volume = std::isnan(volume) ? 0.0 : std::clamp(volume, 0.0, 100.0);
+    for (Voice& voice : running->voices) {
+        if (voice.inUse && voice.slot == slot) {
+            ma_sound_set_volume(&voice.sound, static_cast<float>(sound->volume / 100.0));
+        }
+    }
+}
+
+void StartVoice(int slot, bool keepEarlierVoices) {
+    Sound* sound = SlotSound(slot);
+    if (!sound) return;
+    FreeFinishedVoices();
+    if (!keepEarlierVoices) StopSlotVoices(slot);
+    if (sound->frames == 0) return;
+    auto free = std::find_if(running->voices.begin(), running->voices.end(),
+                             [](const Voice& v) { return !v.inUse; });
+    if (free == running->voices.end()) return;  // all voices busy
+    Voice& voice = *free;
+    if (ma_audio_buffer_ref_init(sound->format, sound->channels, sound->data.data(), sound->frames,
+                                 &voice.source) != MA_SUCCESS) {
+        return;
+    }
+    voice.source.sampleRate = sound->sampleRate;
+    // Centred: no spatialisation. The resampler is bypassed when the rates
+    // already match, so the data reaches the mixer unchanged.
+    ma_uint32 flags = MA_SOUND_FLAG_NO_SPATIALIZATION;
+    if (sound->sampleRate == ma_engine_get_sample_rate(&running->engine)) flags |= MA_SOUND_FLAG_NO_PITCH;
+    if (ma_sound_init_from_data_source(&running->engine, &voice.source, flags, nullptr, &voice.sound) !=
+        MA_SUCCESS) {
+        ma_audio_buffer_ref_uninit(&voice.source);
+        return;
+    }
+    ma_sound_set_volume(&voice.sound, static_cast<float>(sound->volume / 100.0));
+    voice.inUse = true;
+    voice.slot = slot;
+    if (ma_sound_start(&voice.sound) != MA_SUCCESS) FreeVoice(voice);
+}
+
+void StopSoundOutput() {
+    if (!running) return;
+    for (Voice& voice : running->voices) FreeVoice(voice);
+    ma_engine_uninit(&running->engine);
+    running->slots.clear();
+    delete running;
+    running = nullptr;
+}

@@ -1,6 +1,4 @@
-// The miniaudio implementation, compiled once.
-#define MA_NO_DECODING
-#define MA_NO_ENCODING
-#define MA_NO_GENERATION
+// The miniaudio implementation, compiled once. Its feature switches
+// (MA_NO_*) are set on the target so every includer sees the same layout.
 #define MINIAUDIO_IMPLEMENTATION
 #include "miniaudio.h"
