@@ -1,0 +1,378 @@
+// New-game set-up, level layouts and submarine movement.
+#include "sim_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+class FleetTest : public SimTest {};
+
+TEST_F(FleetTest, StartUpDefaults) {
+    gSession.depthCharges = 3;
+    gSession.mineRiseSpeed = 9;
+    InitGameState();
+    EXPECT_EQ(gSession.depthCharges, 20);
+    EXPECT_EQ(gSession.chargesDropped, 0);
+    EXPECT_EQ(gSession.restockStartTime, 0);
+    EXPECT_FALSE(gSession.sinking);
+    EXPECT_FLOAT_EQ(gSession.depthChargeSinkSpeed, 2.0f);
+    EXPECT_EQ(gSession.mineRiseSpeed, 0.2f);
+    EXPECT_TRUE(gSession.soundOn);
+    EXPECT_EQ(gSession.difficulty, Easy);
+    const std::array<Colour, 6> colours{PackColour(255, 0, 0),   PackColour(255, 165, 0),
+                                        PackColour(255, 255, 0), PackColour(0, 255, 0),
+                                        PackColour(0, 255, 255), 0};
+    EXPECT_EQ(gColourTable, colours);
+}
+
+TEST_F(FleetTest, NewGameSetsTheFieldsAndKeepsTimersAndTexts) {
+    gSession.score = 900;
+    gSession.level = 7;
+    gSession.lives = -1;
+    gSession.gameOver = true;
+    gSession.depthCharges = 0;
+    gSession.chargesDropped = 4;
+    gSession.subsDestroyed = 5;
+    gSession.restockStartTime = 1234;
+    gSession.sinking = true;
+    gSession.lastFireTime = 4321;
+    gSession.paused = true;
+    gTables.texts[3].active = 1;
+    gTables.particles[5].active = 1;
+    PlaceMine(4, 100, 100);
+    PlaceCharge(1, 100, 100);
+
+    NewGame();
+
+    EXPECT_EQ(gSession.shipX, 360.0f);
+    EXPECT_EQ(gSession.score, 0);
+    EXPECT_EQ(gSession.level, 1);
+    EXPECT_EQ(gSession.lives, 3);
+    EXPECT_FALSE(gSession.gameOver);
+    EXPECT_EQ(gSession.depthCharges, 20);
+    EXPECT_EQ(gSession.chargesDropped, 0);
+    EXPECT_EQ(gSession.subsDestroyed, 0);
+    EXPECT_EQ(gSession.levelStartTime, NowMs());
+    EXPECT_TRUE(gSession.levelGrace);
+    EXPECT_EQ(gSession.levelGraceStart, NowMs());
+    EXPECT_EQ(gSession.spawnSpeedBase, 0.5f);
+    // Left as they were.
+    EXPECT_EQ(gSession.restockStartTime, 1234);
+    EXPECT_TRUE(gSession.sinking);
+    EXPECT_EQ(gSession.lastFireTime, 4321);
+    EXPECT_TRUE(gSession.paused);
+    EXPECT_EQ(gTables.texts[3].active, 1);
+    // Cleared.
+    EXPECT_EQ(ActiveIn(gTables.particles), 0);
+    EXPECT_EQ(ActiveIn(gTables.mines), 0);
+    EXPECT_EQ(ActiveIn(gTables.charges), 0);
+}
+
+struct LayoutCase {
+    int difficulty;
+    std::vector<float> depths;
+};
+
+TEST_F(FleetTest, LevelOneLayoutOnEachDifficulty) {
+    const LayoutCase cases[] = {
+        {Easy, {450, 410, 370, 330, 290}},
+        {Medium, {410, 370, 330, 290, 250, 210}},
+        {Hard, {410, 370, 330, 290, 250, 210, 170, 130}},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.difficulty);
+        gSession.difficulty = c.difficulty;
+        NewGame();
+        ASSERT_EQ(gTables.submarineCount, static_cast<std::int64_t>(c.depths.size()));
+        std::vector<Submarine> before(gTables.submarines.begin(),
+                                      gTables.submarines.begin() + gTables.submarineCount);
+        for (std::size_t m = 0; m < c.depths.size(); ++m) {
+            const Submarine& s = before[m];
+            EXPECT_EQ(s.active, 1);
+            EXPECT_EQ(s.type, Standard);
+            EXPECT_EQ(s.hitPoints, 1);
+            EXPECT_EQ(s.width, 75.0f);
+            EXPECT_EQ(s.y, c.depths[m]);
+            EXPECT_EQ(s.speed, 1.0f);  // 2 x 0.5
+            EXPECT_GE(s.x, 0.0f);
+            EXPECT_LE(s.x, 725.0f);
+            EXPECT_EQ(s.x, std::floor(s.x));
+            EXPECT_TRUE(s.direction == 1 || s.direction == -1);
+        }
+        MoveSubmarines();
+        for (std::size_t m = 0; m < c.depths.size(); ++m) {
+            const Submarine& s = Sub(static_cast<std::int64_t>(m));
+            EXPECT_EQ(s.speed, 1.0f);
+            EXPECT_EQ(s.y, c.depths[m]);
+            const float expected = before[m].x + static_cast<float>(before[m].direction);
+            if (expected > 0 && expected < 725) {
+                EXPECT_EQ(s.x, expected) << "slot " << m;
+            }
+        }
+    }
+}
+
+TEST_F(FleetTest, RestartingGivesTheSameLayout) {
+    for (int difficulty : {Easy, Medium, Hard}) {
+        gSession.difficulty = difficulty;
+        NewGame();
+        const auto first = gTables.submarines;
+        // Play on a little: the generator and the clock move.
+        for (int i = 0; i < 30; ++i) {
+            MoveSubmarines();
+            AdvanceMs(16);
+        }
+        for (int i = 0; i < 7; ++i) drawRandom(1000);
+        NewGame();
+        for (std::int64_t m = 0; m < gTables.submarineCount; ++m) {
+            const Submarine& a = first[static_cast<std::size_t>(m)];
+            const Submarine& b = Sub(m);
+            EXPECT_EQ(a.x, b.x);
+            EXPECT_EQ(a.y, b.y);
+            EXPECT_EQ(a.type, b.type);
+            EXPECT_EQ(a.direction, b.direction);
+        }
+    }
+}
+
+// The whole sequence of draws of a level's set-up, followed on a copy of
+// the generator taken after the level-start effect.
+TEST_F(FleetTest, StartLevelDrawsInOrderIncludingTheUnusedDraws) {
+    struct Case {
+        int difficulty;
+        std::int64_t level;
+    };
+    for (Case c : {Case{Hard, 33}, Case{Medium, 31}, Case{Easy, 8}}) {
+        SCOPED_TRACE(c.level);
+        gSession.difficulty = c.difficulty;
+        gSession.level = c.level;
+        gSession.spawnSpeedBase = 1.5f;
+        SynthesizeEffect(EffectLevelStart);
+        RandomGenerator mirror = gRandom;
+        seedGenerator(7);  // StartLevel must reseed through the effect
+        StartLevel();
+
+        const float width = rules::HullWidthFor(c.level);
+        int rammers = 0;
+        for (std::int64_t m = 0; m < gTables.submarineCount; ++m) {
+            const Submarine& s = Sub(m);
+            EXPECT_EQ(s.x, static_cast<float>(drawRandom(mirror, static_cast<std::uint64_t>(800 - width))));
+            const auto r = static_cast<std::int64_t>(drawRandom(mirror, 99));
+            if (s.type == Rammer) {
+                ++rammers;
+                const std::int64_t delay = c.difficulty == Easy ? 3000 : 2000;
+                EXPECT_EQ(s.attackAt, NowMs() + delay + static_cast<std::int64_t>(drawRandom(mirror, 2000)));
+                EXPECT_EQ(s.attacking, 0);
+            }
+            EXPECT_EQ(s.direction, 2 * static_cast<std::int64_t>(drawRandom(mirror, 1)) - 1);
+            // The kind follows r and the level's shares.
+            const bool high = c.level >= 31;
+            const std::int64_t st = high ? 40 : 60, fa = high ? 20 : 15, ar = high ? 5 : 10,
+                               he = high ? 25 : 10;
+            const std::int64_t expectedType = r < st                  ? Standard
+                                              : r < st + fa           ? Fast
+                                              : r < st + fa + ar      ? Armoured
+                                              : r < st + fa + ar + he ? Heavy
+                                                                      : Rammer;
+            EXPECT_EQ(s.type, expectedType) << "r " << r;
+            if (s.type == Rammer) {
+                drawRandom(mirror, 450);
+            } else {
+                std::uint64_t v;
+                do {
+                    v = drawRandom(mirror, 450);
+                } while (v >= 4 && v <= 124);
+            }
+        }
+        EXPECT_TRUE(gRandom == mirror);
+        if (c.level >= 31) {
+            EXPECT_GT(rammers, 0) << "the case should exercise a Rammer";
+        }
+    }
+}
+
+TEST_F(FleetTest, SubmarineCountByDifficultyAndLevel) {
+    struct Case {
+        int difficulty;
+        std::int64_t level, count;
+    };
+    const Case cases[] = {
+        {Easy, 1, 5},    {Easy, 4, 5},    {Easy, 5, 6},    {Easy, 35, 12},  {Easy, 36, 12},
+        {Medium, 1, 6},  {Medium, 4, 7},  {Medium, 35, 14}, {Medium, 36, 15}, {Medium, 44, 17},
+        {Hard, 1, 8},    {Hard, 3, 9},    {Hard, 27, 17},  {Hard, 35, 17},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rules::SubmarineCountFor(c.difficulty, c.level), c.count)
+            << c.difficulty << " " << c.level;
+    }
+}
+
+TEST_F(FleetTest, HullWidthByLevel) {
+    const std::pair<std::int64_t, float> cases[] = {{1, 75},  {10, 75}, {11, 74}, {12, 72},
+                                                    {15, 68}, {20, 61}, {25, 54}, {30, 47},
+                                                    {35, 40}, {36, 40}, {60, 40}};
+    for (auto [level, width] : cases) EXPECT_EQ(rules::HullWidthFor(level), width) << level;
+}
+
+TEST_F(FleetTest, LevelAfterThirtyFiveStaysThirtyFiveWithTheCountOfThirtySix) {
+    gSession.difficulty = Medium;
+    gSession.level = 36;
+    gSession.spawnSpeedBase = 1.72f;
+    StartLevel();
+    EXPECT_EQ(gSession.level, 35);
+    EXPECT_EQ(gTables.submarineCount, 15);  // one more than on the first visit of 35
+    // Depths use the clamped level: trunc(35 / 3) = 11.
+    EXPECT_EQ(Sub(10).y, 450.0f);
+    EXPECT_EQ(Sub(14).y, 290.0f);
+    for (std::int64_t m = 0; m < 15; ++m) EXPECT_EQ(Sub(m).width, 40.0f);
+}
+
+TEST_F(FleetTest, DeepSlotsStackAtFiveHundredTen) {
+    struct Case {
+        int difficulty;
+        std::int64_t level;
+        std::vector<float> depths;
+    };
+    const Case cases[] = {
+        {Medium, 33, {510, 510, 510, 510, 510, 510, 510, 510, 530, 490, 450, 410, 370, 330}},
+        {Hard, 30, {510, 510, 510, 510, 510, 510, 510, 530, 490, 450, 410, 370, 330, 290, 250, 210, 170}},
+        // Easy keeps the high slots above the surface band.
+        {Easy, 35, {450, 410, 370, 330, 290, 250, 210, 170, 130, 90, 50, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        gSession.difficulty = c.difficulty;
+        gSession.level = c.level;
+        StartLevel();
+        ASSERT_EQ(gTables.submarineCount, static_cast<std::int64_t>(c.depths.size()));
+        for (std::size_t m = 0; m < c.depths.size(); ++m) {
+            EXPECT_EQ(Sub(static_cast<std::int64_t>(m)).y, c.depths[m]) << "slot " << m;
+        }
+    }
+}
+
+// Spawn speeds of the following levels (base 1 + 0.02 x level) after the
+// first movement step has rounded them.
+TEST_F(FleetTest, RoundedSpeedsByKindAndLevel) {
+    struct Case {
+        std::int64_t level;
+        float standard, fast, armoured, heavy;
+    };
+    const Case cases[] = {
+        {2, 2, 3, 1, 1},  {8, 2, 3, 1, 1},  {9, 2, 4, 1, 1},  {12, 2, 4, 1, 1}, {13, 3, 4, 1, 1},
+        {24, 3, 4, 1, 1}, {25, 3, 4, 2, 1}, {26, 3, 5, 2, 1}, {35, 3, 5, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const float base = static_cast<float>(1 + 0.02 * static_cast<double>(c.level));
+        const float factor[] = {2, 3, 1, 0, 0.5f};
+        const float expected[] = {c.standard, c.fast, c.armoured, 1, c.heavy};
+        EmptyFleet(5);
+        gSession.level = c.level;
+        for (std::int64_t t : {Standard, Fast, Armoured, Heavy}) {
+            Submarine& s = PlaceSub(t, t, 300, 300);
+            s.speed = factor[t] * base;
+        }
+        MoveSubmarines();
+        for (std::int64_t t : {Standard, Fast, Armoured, Heavy}) EXPECT_EQ(Sub(t).speed, expected[t]) << t;
+    }
+}
+
+TEST_F(FleetTest, RammerSpeedByDifficultyAndLevel) {
+    struct Case {
+        int difficulty;
+        std::int64_t level;
+        float speed;
+    };
+    const Case cases[] = {{Easy, 1, 1.0f},   {Easy, 25, 1.0f},   {Easy, 26, 1.2f},
+                          {Medium, 6, 1.2f}, {Medium, 26, 1.5f}, {Hard, 25, 1.2f}, {Hard, 35, 1.5f}};
+    for (const Case& c : cases) {
+        gSession.difficulty = c.difficulty;
+        gSession.level = c.level;
+        EXPECT_EQ(rules::RammerSpeed(), c.speed);
+    }
+}
+
+TEST_F(FleetTest, EdgesTurnTheSubmarineInward) {
+    gSession.level = 1;
+    EmptyFleet(5);
+    Submarine& left = PlaceSub(0, Standard, 0.5f, 300);
+    left.direction = -1;
+    Submarine& right = PlaceSub(1, Standard, 724.5f, 200);
+    right.direction = 1;
+    for (int frame = 0; frame < 50; ++frame) {
+        MoveSubmarines();
+        EXPECT_GE(Sub(0).x, 0.0f);
+        EXPECT_LE(Sub(1).x, 725.0f);
+    }
+    // After the first step the left one sits on the edge moving right, whatever
+    // its turn roll did.
+    EmptyFleet(5);
+    PlaceSub(0, Standard, 0.5f, 300).direction = -1;
+    for (int frame = 0; frame < 200; ++frame) {
+        PlaceSub(0, Standard, 0.5f, 300).direction = -1;
+        MoveSubmarines();
+        ASSERT_EQ(Sub(0).x, 0.0f);
+        ASSERT_EQ(Sub(0).direction, 1);
+    }
+}
+
+TEST_F(FleetTest, OffScreenSubmarinesDoNotMoveAndDrawNothing) {
+    gSession.level = 1;
+    EmptyFleet(5);
+    PlaceSub(0, Standard, 900, 300);
+    PlaceSub(1, Standard, 300, 700);
+    const RandomGenerator before = gRandom;
+    MoveSubmarines();
+    EXPECT_EQ(Sub(0).x, 900.0f);
+    EXPECT_EQ(Sub(1).y, 700.0f);
+    // Only the prelude's two draws.
+    RandomGenerator mirror = before;
+    drawRandom(mirror, 100);
+    drawRandom(mirror, 10);
+    EXPECT_TRUE(gRandom == mirror);
+}
+
+TEST_F(FleetTest, SubmarinesAreKeptOutOfTheSurfaceBand) {
+    struct Case {
+        std::int64_t level;
+        float y;
+    };
+    // Band 1 pushes to 84, the common step and bands 2 and 3 to 94; nothing
+    // stays below 540 in the weaving bands.
+    for (Case c : {Case{5, 60}, Case{12, 74}, Case{20, 54}, Case{30, 70}, Case{20, 560}, Case{30, 600}}) {
+        SCOPED_TRACE(c.level);
+        gSession.level = c.level;
+        EmptyFleet(5);
+        PlaceSub(0, Standard, 300, c.y);
+        MoveSubmarines();
+        const float y = Sub(0).y;
+        EXPECT_FALSE(y >= 54 && y <= 74) << y;
+        EXPECT_LE(y, 540.0f);
+        if (c.level <= 15) {
+            EXPECT_EQ(y, 84.0f);
+        }
+    }
+}
+
+TEST_F(FleetTest, AttackingRammerClimbsTowardsTheShip) {
+    gSession.level = 6;
+    gSession.difficulty = Easy;
+    gSession.shipX = 100;
+    EmptyFleet(5);
+    Submarine& r = PlaceSub(0, Rammer, 400, 300);
+    r.attackAt = NowMs() + 1000;
+    for (int frame = 0; frame < 10; ++frame) MoveSubmarines();
+    EXPECT_EQ(Sub(0).attacking, 0);
+    EXPECT_EQ(Sub(0).y, 300.0f);
+    EXPECT_EQ(Sub(0).speed, 1.0f);
+    EXPECT_LT(Sub(0).x, 380.0f);  // homing on the ship, 3 px a frame less jitter
+    AdvanceMs(1000);
+    const float y0 = Sub(0).y;
+    MoveSubmarines();
+    EXPECT_EQ(Sub(0).attacking, 1);
+    EXPECT_EQ(Sub(0).y, y0 - 2);  // band step at speed 1, common step 1
+}
+
+}  // namespace
