@@ -27,9 +27,11 @@ constexpr std::int64_t MaxPresents = 1000000;
 
 void Usage() {
     std::fputs(
-        "usage: zv-replay [--frames N] [--home DIR] [--screens] SCRIPT\n"
+        "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] SCRIPT\n"
         "  SCRIPT    input script, '-' for standard input (format: tools/replay/README.md)\n"
         "  --frames N  end the run after N frames of play\n"
+        "  --from N    print frames of play from the Nth on (default 1)\n"
+        "  --every N   and then every Nth of them (default 1)\n"
         "  --home DIR  home folder of the run (where the leaderboard file lives)\n"
         "  --screens   also print a line for every frame of another screen\n",
         stderr);
@@ -53,19 +55,21 @@ void Print(const std::string& line) {
 
 int main(int argc, char** argv) {
     std::optional<std::int64_t> frames;
+    std::optional<std::int64_t> from;
+    std::optional<std::int64_t> every;
     std::string home;
     std::string scriptPath;
     bool screens = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--frames" && i + 1 < argc) {
+        if ((arg == "--frames" || arg == "--from" || arg == "--every") && i + 1 < argc) {
             char* end = nullptr;
             const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end != '\0' || n < 0) {
+            if (*end != '\0' || n < (arg == "--frames" ? 0 : 1)) {
                 Usage();
                 return 2;
             }
-            frames = n;
+            (arg == "--frames" ? frames : arg == "--from" ? from : every) = n;
         } else if (arg == "--home" && i + 1 < argc) {
             home = argv[++i];
         } else if (arg == "--screens") {
@@ -106,6 +110,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (frames) script.frames = frames;
+    if (from) script.from = *from;
+    if (every) script.every = *every;
     screens = screens || script.screens;
     if (!home.empty()) {
         if (home.back() != '/') home += '/';
@@ -138,7 +144,10 @@ int main(int argc, char** argv) {
         const std::int64_t now = NowMs();
         if (replay::IsPlayFrame(calls)) {
             ++playFrames;
-            Print(replay::PlayFrameJson(playFrames, presents, now));
+            const bool last = script.frames && playFrames >= *script.frames;
+            if (playFrames >= script.from && ((playFrames - script.from) % script.every == 0 || last)) {
+                Print(replay::PlayFrameJson(playFrames, presents, now));
+            }
             for (const auto& input : byFrame) {
                 if (*input.afterFrame == playFrames) Queue(input, now);
             }

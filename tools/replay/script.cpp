@@ -93,7 +93,7 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
         const std::string first = nextWord();
 
         // Options without a time.
-        if (first == "frames" || first == "screens") {
+        if (first == "frames" || first == "screens" || first == "from" || first == "every") {
             std::istringstream words(body.substr(pos, body.find('#', pos) - pos));
             std::string n, extra;
             words >> n;
@@ -103,8 +103,11 @@ bool ParseScript(const std::string& text, Script& script, std::string& error) {
                 continue;
             }
             auto value = ParseInt(n);
-            if (!value || *value < 0 || (words >> extra)) return fail("frames needs one count");
-            script.frames = *value;
+            const std::int64_t least = first == "frames" ? 0 : 1;
+            if (!value || *value < least || (words >> extra)) return fail(first + " needs one count");
+            if (first == "frames") script.frames = *value;
+            if (first == "from") script.from = *value;
+            if (first == "every") script.every = *value;
             continue;
         }
 

@@ -32,6 +32,8 @@ struct Script {
     std::vector<DialogAnswer> answers;
     std::optional<std::int64_t> frames;  // stop after this many play frames
     bool screens = false;                // also report frames of other screens
+    std::int64_t from = 1;               // first play frame printed
+    std::int64_t every = 1;              // then every this many frames
 };
 
 // Parses the whole text. On a bad line returns false and sets error to
