@@ -356,6 +356,73 @@ TEST_F(FleetTest, SubmarinesAreKeptOutOfTheSurfaceBand) {
     }
 }
 
+// One cruising submarine per band: the draws of the frame, the weave and the
+// second move of a Fast on levels 18..24.
+TEST_F(FleetTest, BandStepsDrawAndWeave) {
+    struct Case {
+        std::int64_t level, type;
+        float expectedX;  // from x 300 at speed 2 moving right
+        int weave;        // 0 none, 1 band 1 Fast, 2 band 2, 3 band 3
+    };
+    const Case cases[] = {
+        {5, Standard, 302, 0},  {12, Fast, 302, 1}, {15, Fast, 302, 0},  {16, Standard, 302, 2},
+        {20, Fast, 304, 2},     {25, Fast, 302, 2}, {26, Heavy, 302, 3}, {35, Fast, 302, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << " type " << c.type);
+        gSession.level = c.level;
+        EmptyFleet(5);
+        PlaceSub(2, c.type, 300, 300).speed = 2;
+        AdvanceMs(37);
+        const double now = static_cast<double>(NowMs());
+        RandomGenerator mirror = gRandom;
+        drawRandom(mirror, 100);  // prelude roll
+        drawRandom(mirror, 10);   // target offset
+        double a = 0;
+        if (c.weave >= 2) {
+            const std::uint64_t roll = drawRandom(mirror, 100);
+            if (c.weave == 2) {
+                a = (roll > 49 ? now / 256 : now / 128) + 2;
+            } else {
+                a = (roll > 49 ? now / 96 : now / 64) + 2;
+            }
+        }
+        drawRandom(mirror, 100);  // turn roll
+        MoveSubmarines();
+        EXPECT_TRUE(gRandom == mirror);
+        EXPECT_EQ(Sub(2).x, c.expectedX);
+        float y = 300;
+        if (c.weave == 1) y = static_cast<float>(300 + 2 * std::sin(now / 128));
+        if (c.weave >= 2) y = static_cast<float>(300 + 2 * std::sin(a));
+        EXPECT_EQ(Sub(2).y, y);
+    }
+}
+
+// A Rammer jitters only while 10 k exceeds the roll: on level 1 that is a
+// roll of 0, 1 or 2 (10 k is exactly 3 in single precision).
+TEST_F(FleetTest, RammerJitterFollowsTheRoll) {
+    gSession.level = 1;
+    gSession.shipX = 360;
+    bool seenTwo = false, seenThree = false;
+    for (int n = 0; n < 20000 && !(seenTwo && seenThree); ++n) {
+        EmptyFleet(5);
+        Submarine& r = PlaceSub(0, Rammer, 300, 300);
+        r.attackAt = NowMs() + 100000;
+        RandomGenerator mirror = gRandom;
+        const std::uint64_t roll = drawRandom(mirror, 100);
+        drawRandom(mirror, 10);
+        std::uint64_t jitter = 0;
+        if (roll < 3) jitter = drawRandom(mirror, 5);
+        MoveSubmarines();
+        ASSERT_TRUE(gRandom == mirror) << "roll " << roll;
+        // Jitter, homing by round(0.9) = 1, then one step towards the ship.
+        ASSERT_EQ(Sub(0).x, 300.0f + static_cast<float>(jitter) + 1 + 1);
+        seenTwo |= roll == 2;
+        seenThree |= roll == 3;
+    }
+    EXPECT_TRUE(seenTwo && seenThree);
+}
+
 TEST_F(FleetTest, AttackingRammerClimbsTowardsTheShip) {
     gSession.level = 6;
     gSession.difficulty = Easy;
@@ -373,6 +440,20 @@ TEST_F(FleetTest, AttackingRammerClimbsTowardsTheShip) {
     MoveSubmarines();
     EXPECT_EQ(Sub(0).attacking, 1);
     EXPECT_EQ(Sub(0).y, y0 - 2);  // band step at speed 1, common step 1
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimRounding, HalvesGoToEven) {
+    const std::pair<double, std::int64_t> cases[] = {{0.5, 0},  {1.5, 2},   {2.5, 2},  {3.5, 4},
+                                                     {4.5, 4},  {-0.5, 0},  {-1.5, -2}, {2.4999, 2},
+                                                     {2.5001, 3}, {74.0, 74}};
+    for (auto [v, r] : cases) {
+        EXPECT_EQ(rules::Rounded(v), r) << v;
+        EXPECT_EQ(rules::RoundedF(static_cast<float>(v)), static_cast<float>(r)) << v;
+    }
 }
 
 }  // namespace
