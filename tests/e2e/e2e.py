@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the game binary in a real X window (Xvfb + openbox),
+driven with XTEST keys and mouse clicks, checked by screen grabs, window
+properties, files and the exit status.
+
+Usage: e2e.py --game PATH --close-helper PATH --artefacts DIR TEST
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import CONTENT_H, CONTENT_W, Failure, Session, wait_for  # noqa: E402
+
+TITLE_BG = (0, 0, 50)
+SKY = (135, 206, 250)
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+YELLOW = (255, 255, 0)
+ORANGE = (255, 165, 0)
+
+FIRST_TITLE = "ZORVANDER v1.02"
+EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
+HARD_TITLE = "ZORVANDER v1.02 (Hard Difficulty)"
+
+# Menu bar titles, left to right, and the Down presses that reach an item.
+APP_MENU, GAME_MENU, DIFFICULTY_MENU = 0, 1, 2
+ABOUT_ITEM = 1
+SHOW_LEADERBOARD_ITEM, CLEAR_SCORES_ITEM = 2, 3  # separators are skipped
+HARD_ITEM = 3
+
+CLEARED_FILE = b"Player\n0\n" * 5
+
+
+# ---------------------------------------------------------------- screens
+
+def title_screen(img):
+    """The title screen's background fills the content area: its top and
+    bottom rows and its outer columns below the big title (whose letters
+    may reach the edges), and most of the rest (the texts lie on it)."""
+    return (img.count(TITLE_BG, 0, 0, CONTENT_W, 1) == CONTENT_W
+            and img.count(TITLE_BG, 0, CONTENT_H - 1, CONTENT_W, CONTENT_H) == CONTENT_W
+            and img.count(TITLE_BG, 0, 170, 1, CONTENT_H) == CONTENT_H - 170
+            and img.count(TITLE_BG, CONTENT_W - 1, 170, CONTENT_W, CONTENT_H) == CONTENT_H - 170
+            and img.fraction(TITLE_BG) > 0.7)
+
+
+def play_screen(img):
+    """The sky across the top of the content area, the black line under it."""
+    return (img.fraction(SKY, 0, 2, CONTENT_W, 8) > 0.95
+            and img.pixel(1, 1) == SKY and img.pixel(CONTENT_W - 2, 1) == SKY
+            and img.pixel(1, 77) == BLACK and img.pixel(CONTENT_W - 2, 77) == BLACK)
+
+
+def pause_screen(img):
+    """"GAME PAUSED" in yellow and the white resume line, on black."""
+    return (img.fraction(BLACK) > 0.85 and img.count(SKY) == 0
+            and img.count(YELLOW, 0, 120, CONTENT_W, 205) > 50
+            and img.count(WHITE, 0, 270, CONTENT_W, 325) > 30)
+
+
+def leaderboard_screen(img):
+    """The yellow heading, the orange subheading, five white rows from
+    y = 200 at x = 250, the yellow prompt at the bottom, on black."""
+    rows = all(img.count(WHITE, 250, 200 + 30 * i, 560, 225 + 30 * i) > 10 for i in range(5))
+    return (img.fraction(BLACK) > 0.8 and img.count(SKY) == 0 and rows
+            and img.count(WHITE, 0, 0, 245, CONTENT_H) == 0
+            and img.count(YELLOW, 0, 40, CONTENT_W, 105) > 50
+            and img.count(ORANGE, 0, 105, CONTENT_W, 145) > 30
+            and img.count(YELLOW, 0, 500, CONTENT_W, 555) > 30)
+
+
+def start_play(s):
+    s.wait_content(title_screen, "the title screen")
+    s.press("Return", hold=0.3)
+    s.wait_content(play_screen, "play (the sky at the top of the content area)")
+
+
+def expect_exit_zero(s):
+    status = s.wait_exit()
+    if status != 0:
+        raise Failure(f"the game ended with status {status}, expected 0")
+
+
+def expect_title(s, title):
+    wait_for(lambda: s.window_name() == title, f'the window title "{title}" '
+             f'(it is "{s.window_name()}")', timeout=10)
+
+
+# ---------------------------------------------------------------- tests
+
+def test_window(s):
+    """An 800 x 600 content area under the menu bar, showing the title."""
+    if s.window_name() != FIRST_TITLE:
+        raise Failure(f'window title before the first game is "{s.window_name()}", '
+                      f'expected "{FIRST_TITLE}"')
+    x, y, w, h = s.geometry()
+    if w != CONTENT_W or not CONTENT_H < h <= CONTENT_H + 100:
+        raise Failure(f"client area is {w} x {h}; expected 800 wide and taller than 600 by a menu bar")
+    s.wait_content(title_screen, "the title background (0, 0, 50) to fill the content area")
+    # The content area is exactly the bottom 600 rows: the row above it
+    # belongs to the menu bar.
+    bar_row = s.grab(x, y + h - CONTENT_H - 1, CONTENT_W, 1)
+    if bar_row.fraction(TITLE_BG) > 0.1:
+        raise Failure("the title background reaches above the bottom 600 rows of the window")
+    titles, _ = s.menu_titles()
+    if len(titles) != 3:
+        raise Failure(f"the menu bar shows {len(titles)} titles, expected 3")
+    s.screenshot("title.png")
+
+
+def test_return_starts_play(s):
+    start_play(s)
+    expect_title(s, EASY_TITLE)
+
+
+def test_escape_quits(s):
+    s.wait_content(title_screen, "the title screen")
+    # Escape does nothing on the title screen.
+    s.press("Escape", hold=0.5)
+    time.sleep(0.5)
+    if s.process.poll() is not None:
+        raise Failure("Escape on the title screen ended the game")
+    s.press("Return", hold=0.3)
+    s.wait_content(play_screen, "play")
+    s.key_down("Escape")
+    try:
+        expect_exit_zero(s)
+    finally:
+        s.key_up("Escape")
+
+
+def test_ctrl_q_title(s):
+    s.wait_content(title_screen, "the title screen")
+    s.press_chord("ctrl", "q")
+    expect_exit_zero(s)
+
+
+def test_ctrl_q_play(s):
+    start_play(s)
+    s.press_chord("ctrl", "q")
+    expect_exit_zero(s)
+
+
+def close_button(s):
+    s.x([s.close_helper, str(s.window)])
+    expect_exit_zero(s)
+
+
+def test_close_title(s):
+    s.wait_content(title_screen, "the title screen")
+    close_button(s)
+
+
+def test_close_play(s):
+    start_play(s)
+    close_button(s)
+
+
+def test_pause(s):
+    start_play(s)
+    s.press("p")
+    s.wait_content(pause_screen, '"GAME PAUSED" on black')
+    s.screenshot("pause.png")
+    s.press("p")
+    s.wait_content(play_screen, "play to resume")
+
+
+def test_leaderboard(s):
+    start_play(s)
+    s.choose_menu_item(GAME_MENU, SHOW_LEADERBOARD_ITEM)
+    s.wait_content(leaderboard_screen, "the leaderboard screen")
+    s.screenshot("leaderboard.png")
+    s.press("Return")
+    s.wait_content(play_screen, "play after leaving the leaderboard")
+
+
+def test_difficulty(s):
+    start_play(s)
+    expect_title(s, EASY_TITLE)
+    s.choose_menu_item(DIFFICULTY_MENU, HARD_ITEM)
+    s.wait_content(title_screen, "the title screen after choosing Hard")
+    # The title screen comes first; the title still names the game in play.
+    if s.window_name() != EASY_TITLE:
+        raise Failure(f'on the title screen the window is titled "{s.window_name()}", '
+                      f'expected "{EASY_TITLE}"')
+    s.press("Return", hold=0.3)
+    s.wait_content(play_screen, "play at Hard")
+    expect_title(s, HARD_TITLE)
+
+
+def test_about(s):
+    start_play(s)
+    s.choose_menu_item(APP_MENU, ABOUT_ITEM)
+    box = s.wait_dialog()
+    s.screenshot("about.png", box)
+    s.press("Return")
+    s.wait_dialog_closed(box)
+    if s.process.poll() is not None:
+        raise Failure(f"the game ended with status {s.process.returncode} after the About box")
+    wait_for(s.has_focus, "the game window to have the focus again")
+    # The box took the focus from the game window, which pauses play.
+    s.wait_content(pause_screen, "the pause screen after the About box")
+
+
+def test_clear_scores(s):
+    path = s.leaderboard_file()
+    start_play(s)
+    if os.path.exists(path):
+        raise Failure(f"{path} exists before any score was saved")
+    s.choose_menu_item(GAME_MENU, CLEAR_SCORES_ITEM)
+    question = s.wait_dialog()
+    s.screenshot("clear-question.png", question)
+    s.press("y")  # the Yes button's mnemonic
+    s.wait_dialog_closed(question)
+    notice = s.wait_dialog()
+    s.screenshot("clear-notice.png", notice)
+    s.press("Return")
+    s.wait_dialog_closed(notice)
+    wait_for(lambda: os.path.exists(path), f"{path} to be written", timeout=10)
+    with open(path, "rb") as f:
+        content = f.read()
+    if content != CLEARED_FILE:
+        raise Failure(f"{path} holds {content!r}, expected {CLEARED_FILE!r}")
+    s.choose_menu_item(GAME_MENU, SHOW_LEADERBOARD_ITEM)
+    s.wait_content(leaderboard_screen, "the leaderboard screen after clearing")
+
+
+def test_no_display(args):
+    """Without any display the game ends at once, silently, with status 0."""
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    with tempfile.TemporaryDirectory(prefix="zv-e2e-home-") as home:
+        env["HOME"] = home
+        try:
+            result = subprocess.run([args.game], env=env, cwd=home, capture_output=True,
+                                    stdin=subprocess.DEVNULL, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the game was still running 30 s after starting without a display")
+    problems = []
+    if result.returncode != 0:
+        problems.append(f"exit status {result.returncode}")
+    if result.stdout:
+        problems.append(f"stdout {result.stdout[:300]!r}")
+    if result.stderr:
+        problems.append(f"stderr {result.stderr[:300]!r}")
+    if problems:
+        raise Failure("without a display: " + "; ".join(problems))
+
+
+TESTS = {
+    "window": test_window,
+    "return_starts_play": test_return_starts_play,
+    "escape_quits": test_escape_quits,
+    "ctrl_q_title": test_ctrl_q_title,
+    "ctrl_q_play": test_ctrl_q_play,
+    "close_title": test_close_title,
+    "close_play": test_close_play,
+    "pause": test_pause,
+    "leaderboard": test_leaderboard,
+    "difficulty": test_difficulty,
+    "about": test_about,
+    "clear_scores": test_clear_scores,
+}
+STANDALONE = {"no_display": test_no_display}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--close-helper", required=True)
+    parser.add_argument("--artefacts", required=True)
+    parser.add_argument("test", choices=sorted(TESTS) + sorted(STANDALONE))
+    args = parser.parse_args()
+    args.game = os.path.abspath(args.game)
+    args.close_helper = os.path.abspath(args.close_helper)
+    os.makedirs(args.artefacts, exist_ok=True)
+    try:
+        if args.test in STANDALONE:
+            STANDALONE[args.test](args)
+        else:
+            with Session(args.game, args.artefacts, args.test) as s:
+                s.close_helper = args.close_helper
+                TESTS[args.test](s)
+    except Failure as error:
+        print(f"FAIL {args.test}: {error}")
+        for suffix in ("game.stderr", "game.stdout"):
+            log = os.path.join(args.artefacts, f"{args.test}.{suffix}")
+            if os.path.exists(log) and os.path.getsize(log):
+                with open(log, "rb") as f:
+                    print(f"--- {suffix} (last 2000 bytes)")
+                    print(f.read()[-2000:].decode(errors="replace"))
+        print(f"artefacts in {args.artefacts}")
+        return 1
+    print(f"PASS {args.test}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
