@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Truncation toward zero; values beyond the 64-bit range saturate and NaN
@@ -20,7 +24,13 @@ std::int64_t Round(double x) {
     if (std::isnan(x)) return 0;
     if (x >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
     if (x <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+#if defined(__SSE2__) && defined(__x86_64__)
+    // One instruction, rounding by the current (nearest-even) mode, where
+    // llrint would be a library call once per output sample.
+    return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
     return std::llrint(x);
+#endif
 }
 
 // Sub-steps of one output sample. The oscillator, the filters and the
@@ -48,7 +58,9 @@ double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
     for (int i = 0; i < subSampleCount; ++i) {
         ++phase;
         if (phase >= period) {
-            phase = phase % period;
+            // Usually the phase has just reached the period; a shrinking
+            // period can leave it further out.
+            phase = phase == period ? 0 : phase % period;
             if constexpr (Wave == NoiseWave) {
                 for (int k = 0; k < 32; ++k) noise[k] = DrawSigned(g);
             }
@@ -64,7 +76,10 @@ double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
             const double f = static_cast<double>(phase) / periodD;
             x = std::sin((f + f) * 3.141592653589793);
         } else {
-            x = noise[(phase * 32) / period];
+            // 0 <= phase < period: a 32-bit division whenever it fits.
+            x = period <= 0x3FFFFFF
+                    ? noise[static_cast<std::uint32_t>(phase * 32) / static_cast<std::uint32_t>(period)]
+                    : noise[(phase * 32) / period];
         }
 
         const double o = lowPassOutput;
