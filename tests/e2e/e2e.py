@@ -14,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import CONTENT_H, CONTENT_W, Failure, Session, wait_for  # noqa: E402
+from harness import CONTENT_H, CONTENT_W, Failure, Session, log, wait_for  # noqa: E402
 
 TITLE_BG = (0, 0, 50)
 SKY = (135, 206, 250)
@@ -22,6 +22,7 @@ BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 ORANGE = (255, 165, 0)
+RED = (255, 0, 0)
 
 FIRST_TITLE = "ZORVANDER v1.02"
 EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
@@ -72,6 +73,13 @@ def leaderboard_screen(img):
             and img.count(YELLOW, 0, 40, CONTENT_W, 105) > 50
             and img.count(ORANGE, 0, 105, CONTENT_W, 145) > 30
             and img.count(YELLOW, 0, 500, CONTENT_W, 555) > 30)
+
+
+def game_over_screen(img):
+    """ "GAME OVER" in red at the top, the yellow prompt at the bottom, on black."""
+    return (img.fraction(BLACK) > 0.7 and img.count(SKY) == 0
+            and img.count(RED, 0, 20, CONTENT_W, 115) > 100
+            and img.count(YELLOW, 0, 490, CONTENT_W, 525) > 30)
 
 
 def start_play(s):
@@ -230,6 +238,48 @@ def test_clear_scores(s):
     s.wait_content(leaderboard_screen, "the leaderboard screen after clearing")
 
 
+def test_game_over(s):
+    """Lose a real game: drop charges (a hit scores), let the mines and
+    Rammers sink the ship three times, enter a name, restart with Return."""
+    path = s.leaderboard_file()
+    start_play(s)
+    s.press("space", hold=4.0)
+    box = s.wait_dialog(timeout=300)
+    s.screenshot("name-entry.png", box)
+    log("type the name")
+    s.x(["xdotool", "type", "--delay", "60", "e2e tester"])
+    time.sleep(0.3)
+    s.press("Return")
+    s.wait_dialog_closed(box)
+    s.wait_content(game_over_screen, "the game-over screen")
+    s.screenshot("game-over.png")
+    wait_for(lambda: os.path.exists(path), f"{path} to be written", timeout=10)
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    if len(lines) != 11 or lines[10] != b"":
+        raise Failure(f"{path} holds {lines!r}, expected ten lines")
+    rows = [(lines[2 * i], lines[2 * i + 1]) for i in range(5)]
+    if rows[0][1] != b"0":
+        # A score above 0 takes the top row under the cleaned name.
+        expected = [(b"E2E TESTER", rows[0][1])] + [(b"PLAYER", b"0")] * 4
+        if not rows[0][1].isdigit():
+            raise Failure(f"row 0's score line is {rows[0][1]!r}")
+    else:
+        # A final score of 0 asks for the name but finds no place.
+        log("the final score was 0: the table stays as it was")
+        expected = [(b"PLAYER", b"0")] * 5
+    if rows != expected:
+        raise Failure(f"{path} holds rows {rows!r}, expected {expected!r}")
+    # Return on the game-over screen starts a new game through the title.
+    s.press("Return", hold=0.4)
+    def playing_again(img):
+        return play_screen(img) or title_screen(img)
+    s.wait_content(playing_again, "the title screen or play after the game over")
+    if title_screen(s.grab_content()):
+        s.press("Return", hold=0.3)
+    s.wait_content(play_screen, "play in the new game")
+
+
 def test_no_display(args):
     """Without any display the game ends at once, silently, with status 0."""
     env = dict(os.environ)
@@ -266,6 +316,7 @@ TESTS = {
     "difficulty": test_difficulty,
     "about": test_about,
     "clear_scores": test_clear_scores,
+    "game_over": test_game_over,
 }
 STANDALONE = {"no_display": test_no_display}
 

@@ -367,14 +367,14 @@ class Session:
         self.press("Return", hold=0.05)
         wait_for(lambda: popup not in self.visible_windows(), "the menu's popup to close")
 
-    def wait_dialog(self):
+    def wait_dialog(self, timeout=STEP_TIMEOUT):
         """Waits for a new top-level window of the game (a dialog) to be
         mapped and focused; returns its id."""
         def dialog():
             self._check_running()
             others = [w for w in self.visible_windows() if w != self.window]
             return others[0] if others and self.has_focus(others[0]) else None
-        return wait_for(dialog, "a dialog to open and take the focus")
+        return wait_for(dialog, "a dialog to open and take the focus", timeout)
 
     def wait_dialog_closed(self, wid):
         wait_for(lambda: wid not in self.visible_windows(), "the dialog to close")
