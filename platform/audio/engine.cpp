@@ -16,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <vector>
@@ -139,6 +140,24 @@ bool ParseImage(const std::uint8_t* image, std::size_t length, Sound& sound) {
     return false;
 }
 
+// The ALSA library reports every failed probe of a missing sound card on
+// stderr. The program logs nothing, so give the library a silent handler
+// before the engine loads it (the same library instance is shared).
+void SilentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaMessages() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set(&SilentAlsaHandler);
+    // Kept open so the handler stays installed.
+}
+
 }  // namespace
 
 // ======================================================== engine control
@@ -149,6 +168,7 @@ bool StartEngine(bool useDevice) {
     if (running) StopSoundOutput();
     auto* e = new Engine;
     ma_engine_config config = ma_engine_config_init();
+    if (useDevice) SilenceAlsaMessages();
     if (!useDevice) {
         config.noDevice = MA_TRUE;
         config.channels = NoDeviceChannels;

@@ -370,9 +370,9 @@ void DrawString(const std::string& text, int x, int y, Colour colour, Colour bac
     auto call = Call(headless::Op::Text);
     call.x = x;
     call.y = y;
-    // The measured box, rounded to whole pixels.
-    call.w = static_cast<int>(std::lround(MeasureTextWidth(text)));
-    call.h = static_cast<int>(std::lround(MeasureTextHeight(text)));
+    // The measured box, rounded to whole pixels (halves to even).
+    call.w = static_cast<int>(std::nearbyint(MeasureTextWidth(text)));
+    call.h = static_cast<int>(std::nearbyint(MeasureTextHeight(text)));
     call.colour = colour;
     call.background = background;
     call.boxFilled = S().boxesOn;

@@ -284,8 +284,11 @@ TEST_F(Headless, FixedTextMetrics) {
     EXPECT_DOUBLE_EQ(MeasureTextWidth("abc"), 22.5);
     EXPECT_TRUE(headless::FontBold(3));
     EXPECT_FALSE(headless::FontBold(4));
-    DrawString("x", 1, 2, 3);
-    EXPECT_EQ(headless::Recording().back().font, 4);
+    DrawString("abc", 1, 2, 3);  // 22.5 x 18.75
+    const headless::DrawCall& text = headless::Recording().back();
+    EXPECT_EQ(text.font, 4);
+    EXPECT_EQ(text.w, 22);  // the box rounded, halves to even
+    EXPECT_EQ(text.h, 19);
 }
 
 TEST_F(Headless, FailedBeginAndFrameHook) {
