@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace qtbackend {
 
@@ -83,6 +84,54 @@ const QFont& CurrentFont() {
     const Backend& s = State();
     const auto found = s.fonts.find(s.currentFont);
     return found != s.fonts.end() ? found->second : fallback;
+}
+
+// A character followed by the emoji presentation selector U+FE0F is
+// shown from the desktop's colour emoji font when it is installed; the
+// rest of the text in the selected font.
+struct Run {
+    QString text;
+    bool emoji = false;
+};
+
+const QString& EmojiFamily() {
+    static const QString family = QFontDatabase::hasFamily(QStringLiteral("Noto Color Emoji"))
+                                      ? QStringLiteral("Noto Color Emoji")
+                                      : QString();
+    return family;
+}
+
+std::vector<Run> SplitRuns(const QString& text) {
+    if (EmojiFamily().isEmpty() || !text.contains(QChar(0xFE0F))) return {{text, false}};
+    const QList<uint> points = text.toUcs4();
+    std::vector<Run> runs;
+    auto append = [&](const uint* first, qsizetype count, bool emoji) {
+        const QString part = QString::fromUcs4(reinterpret_cast<const char32_t*>(first), count);
+        if (runs.empty() || runs.back().emoji || emoji) {
+            runs.push_back({part, emoji});
+        } else {
+            runs.back().text += part;
+        }
+    };
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const bool emoji = i + 1 < points.size() && points[i + 1] == 0xFE0F && points[i] != 0xFE0F;
+        append(points.data() + i, emoji ? 2 : 1, emoji);
+        if (emoji) ++i;
+    }
+    return runs;
+}
+
+QFont RunFont(const Run& run, const QFont& font) {
+    if (!run.emoji) return font;
+    QFont emoji(EmojiFamily());
+    emoji.setPixelSize(font.pixelSize() > 0 ? font.pixelSize() : 12);
+    return emoji;
+}
+
+double TextWidth(const QString& text, const QFont& font) {
+    double width = 0.0;
+    for (const Run& run : SplitRuns(text)) width += QFontMetricsF(RunFont(run, font)).horizontalAdvance(run.text);
+    return width;
 }
 
 QFontMetricsF Metrics() { return QFontMetricsF(CurrentFont()); }
@@ -234,18 +283,23 @@ void DrawString(const std::string& text, int x, int y, Colour colour, Colour bac
             // The measured box, widened to whole device pixels so that it
             // covers the text.
             const qreal ratio = s.backBuffer.devicePixelRatio();
-            const qreal w = std::ceil(metrics.horizontalAdvance(string) * ratio) / ratio;
+            const qreal w = std::ceil(TextWidth(string, font) * ratio) / ratio;
             const qreal h = std::ceil(metrics.height() * ratio) / ratio;
             p.fillRect(QRectF(x, y, w, h), Opaque(background));
         }
-        p.setFont(font);
         p.setPen(Opaque(colour));
-        p.drawText(QPointF(x, y + metrics.ascent()), string);
+        qreal left = x;
+        for (const Run& run : SplitRuns(string)) {
+            const QFont runFont = RunFont(run, font);
+            p.setFont(runFont);
+            p.drawText(QPointF(left, y + metrics.ascent()), run.text);
+            left += QFontMetricsF(runFont).horizontalAdvance(run.text);
+        }
     });
 }
 
 double MeasureTextWidth(const std::string& text) {
-    return Metrics().horizontalAdvance(QString::fromUtf8(text));
+    return TextWidth(QString::fromUtf8(text), CurrentFont());
 }
 
 double MeasureTextHeight(const std::string&) { return Metrics().height(); }

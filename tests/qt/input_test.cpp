@@ -1,0 +1,369 @@
+// The key table, the raw event queue handed over one event per call, and
+// the menu bar.
+#include "tests/qt/qt_fixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+namespace {
+
+QWindow* Handle() { return qtbackend::GameWindowWidget()->windowHandle(); }
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyPress(Handle(), key, modifiers);
+}
+void Release(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyRelease(Handle(), key, modifiers);
+}
+// A key event that Qt delivers at the next processing of events.
+void PostKey(QEvent::Type type, Qt::Key key, bool autoRepeat, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QCoreApplication::postEvent(qtbackend::GameViewWidget(),
+                                new QKeyEvent(type, key, modifiers, QString(), autoRepeat));
+}
+
+bool IsNoEvent(const ShellEvent& event) { return event.kind == ShellEventKind::NoEvent; }
+
+class KeyTest : public QtBackendTest {};
+
+TEST_F(KeyTest, TableChangesOnlyWhenNextWindowEventHandsTheKeyOver) {
+    Press(Qt::Key_P);
+    EXPECT_FALSE(IsKeyHeld(Key::P));
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_TRUE(IsKeyHeld(Key::P));
+    Release(Qt::Key_P);
+    EXPECT_TRUE(IsKeyHeld(Key::P));
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_FALSE(IsKeyHeld(Key::P));
+}
+
+TEST_F(KeyTest, EveryGameKeyIsTracked) {
+    const std::pair<Qt::Key, Key> keys[] = {
+        {Qt::Key_Return, Key::Return}, {Qt::Key_Escape, Key::Escape}, {Qt::Key_Left, Key::Left},
+        {Qt::Key_Right, Key::Right},   {Qt::Key_Space, Key::Space},   {Qt::Key_P, Key::P},
+        {Qt::Key_Q, Key::Q},           {Qt::Key_S, Key::S},
+    };
+    for (const auto& [qtKey, key] : keys) {
+        Press(qtKey);
+        DrainEvents();
+        EXPECT_TRUE(IsKeyHeld(key)) << static_cast<int>(key);
+        for (const auto& [otherQt, other] : keys) {
+            if (other != key) {
+                EXPECT_FALSE(IsKeyHeld(other)) << static_cast<int>(other);
+            }
+        }
+        Release(qtKey);
+        DrainEvents();
+        EXPECT_FALSE(IsKeyHeld(key)) << static_cast<int>(key);
+    }
+    // Other keys leave the table alone.
+    Press(Qt::Key_A);
+    Press(Qt::Key_Enter);
+    DrainEvents();
+    for (const auto& entry : keys) EXPECT_FALSE(IsKeyHeld(entry.second));
+}
+
+TEST_F(KeyTest, LettersMatchWithShift) {
+    QTest::keyPress(Handle(), Qt::Key_S, Qt::ShiftModifier);
+    DrainEvents();
+    EXPECT_TRUE(IsKeyHeld(Key::S));
+    QTest::keyRelease(Handle(), Qt::Key_S, Qt::ShiftModifier);
+    DrainEvents();
+    EXPECT_FALSE(IsKeyHeld(Key::S));
+}
+
+// The release edge is remembered only for a key that a query saw down.
+TEST_F(KeyTest, WasKeyReleasedAnswersOncePerSeenPress) {
+    Press(Qt::Key_P);
+    DrainEvents();
+    EXPECT_FALSE(WasKeyReleased(Key::P));  // seen down
+    EXPECT_FALSE(WasKeyReleased(Key::P));
+    Release(Qt::Key_P);
+    DrainEvents();
+    EXPECT_TRUE(WasKeyReleased(Key::P));
+    EXPECT_FALSE(WasKeyReleased(Key::P));
+
+    // Pressed and released between two queries: never seen, no edge.
+    Press(Qt::Key_Q);
+    DrainEvents();
+    Release(Qt::Key_Q);
+    DrainEvents();
+    EXPECT_FALSE(WasKeyReleased(Key::Q));
+
+    // IsKeyHeld does not set the memory.
+    Press(Qt::Key_S);
+    DrainEvents();
+    EXPECT_TRUE(IsKeyHeld(Key::S));
+    Release(Qt::Key_S);
+    DrainEvents();
+    EXPECT_FALSE(WasKeyReleased(Key::S));
+}
+
+TEST_F(KeyTest, AutoRepeatIsIgnored) {
+    Press(Qt::Key_Left);
+    DrainEvents();
+    ASSERT_TRUE(IsKeyHeld(Key::Left));
+    for (int i = 0; i < 3; ++i) {
+        PostKey(QEvent::KeyRelease, Qt::Key_Left, true);
+        PostKey(QEvent::KeyPress, Qt::Key_Left, true);
+    }
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_EQ(qtbackend::PendingRawEvents(), 0u);
+    EXPECT_TRUE(IsKeyHeld(Key::Left));
+    EXPECT_FALSE(WasKeyReleased(Key::Left));
+    PostKey(QEvent::KeyRelease, Qt::Key_Left, false);
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_FALSE(IsKeyHeld(Key::Left));
+    EXPECT_TRUE(WasKeyReleased(Key::Left));
+}
+
+// A dialog closed by a key press leaves its release to the game window.
+TEST_F(KeyTest, ReleaseWithoutPressIsHarmless) {
+    Release(Qt::Key_Return);
+    EXPECT_TRUE(DrainEvents().empty());
+    EXPECT_FALSE(IsKeyHeld(Key::Return));
+    EXPECT_FALSE(WasKeyReleased(Key::Return));
+    Press(Qt::Key_Return);
+    DrainEvents();
+    EXPECT_TRUE(IsKeyHeld(Key::Return));
+}
+
+// While another window is key both queries answer false and change
+// nothing; handing over the focus loss then lets every held key go.
+TEST_F(KeyTest, QueriesAreInertWhileTheWindowIsNotKey) {
+    QMainWindow* window = qtbackend::GameWindowWidget();
+    Press(Qt::Key_P);
+    DrainEvents();
+    ASSERT_FALSE(WasKeyReleased(Key::P));  // P seen down
+
+    auto other = std::make_unique<QWidget>();
+    other->show();
+    other->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return !window->isActiveWindow(); }));
+    EXPECT_FALSE(IsKeyHeld(Key::P));
+    EXPECT_FALSE(WasKeyReleased(Key::P));
+
+    other.reset();
+    RaiseGameWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }));
+    EXPECT_TRUE(IsKeyHeld(Key::P));  // untouched until the focus loss is handed over
+
+    bool sawFocusLost = false;
+    for (const ShellEvent& event : DrainEvents()) sawFocusLost |= event.kind == ShellEventKind::FocusLost;
+    EXPECT_TRUE(sawFocusLost);
+    EXPECT_FALSE(IsKeyHeld(Key::P));
+    EXPECT_FALSE(WasKeyReleased(Key::P));  // the release happened elsewhere
+}
+
+TEST_F(KeyTest, ControlQReachesTheQuitShortcut) {
+    QTest::keyClick(Handle(), Qt::Key_Q, Qt::ControlModifier);
+    std::vector<int> commands;
+    for (const ShellEvent& event : DrainEvents()) {
+        if (event.kind == ShellEventKind::MenuCommand) commands.push_back(event.item);
+    }
+    EXPECT_EQ(commands, std::vector<int>{AppQuitItem});
+    EXPECT_FALSE(IsKeyHeld(Key::Q));
+}
+
+class EventTest : public QtBackendTest {};
+
+TEST_F(EventTest, OneRawEventPerCall) {
+    Press(Qt::Key_Left);
+    Press(Qt::Key_Right);
+    AddMenu("Game");
+    AddMenuItem(2, "New Game");
+    qtbackend::FindMenuAction(2)->trigger();
+    Release(Qt::Key_Left);
+
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_TRUE(IsKeyHeld(Key::Left));
+    EXPECT_FALSE(IsKeyHeld(Key::Right));
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_TRUE(IsKeyHeld(Key::Right));
+    const ShellEvent menu = NextWindowEvent();
+    EXPECT_EQ(menu.kind, ShellEventKind::MenuCommand);
+    EXPECT_EQ(menu.item, 2);
+    EXPECT_TRUE(IsKeyHeld(Key::Left));
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+    EXPECT_FALSE(IsKeyHeld(Key::Left));
+    EXPECT_EQ(qtbackend::PendingRawEvents(), 0u);
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+}
+
+TEST_F(EventTest, PostedCommandsComeFirstInOrder) {
+    AddMenu("Game");
+    AddMenuItem(3, "Show Leaderboard");
+    qtbackend::FindMenuAction(3)->trigger();
+    PostMenuCommand(0);
+    PostMenuCommand(7);
+    const int expected[] = {0, 7, 3};
+    for (int item : expected) {
+        const ShellEvent event = NextWindowEvent();
+        EXPECT_EQ(event.kind, ShellEventKind::MenuCommand);
+        EXPECT_EQ(event.item, item);
+    }
+    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
+}
+
+TEST_F(EventTest, CloseButtonAsksAndTheWindowStaysOpen) {
+    QMainWindow* window = qtbackend::GameWindowWidget();
+    EXPECT_FALSE(window->close());
+    const std::vector<ShellEvent> events = DrainEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ShellEventKind::CloseRequested);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(qtbackend::BackBuffer().isNull());
+}
+
+TEST_F(EventTest, MinimisingGivesMinimised) {
+    QMainWindow* window = qtbackend::GameWindowWidget();
+    Press(Qt::Key_Right);
+    DrainEvents();
+    window->showMinimized();
+    bool minimised = false;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const ShellEvent& event : DrainEvents()) minimised |= event.kind == ShellEventKind::Minimised;
+        return minimised;
+    }));
+    window->showNormal();
+    RaiseGameWindow();
+    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }));
+    DrainEvents();
+    EXPECT_FALSE(IsKeyHeld(Key::Right));
+}
+
+TEST_F(EventTest, QuitRequestOfThePlatformIsTheQuitCommand) {
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+    const std::vector<ShellEvent> events = DrainEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, ShellEventKind::MenuCommand);
+    EXPECT_EQ(events[0].item, AppQuitItem);
+    EXPECT_TRUE(qtbackend::GameWindowWidget()->isVisible());
+}
+
+// Opening a menu of the bar keeps the window key: no focus loss.
+TEST_F(EventTest, MenuPopupIsNoFocusLoss) {
+    QMenu* menu = qtbackend::MenuBarWidget()->actions().front()->menu();
+    ASSERT_NE(menu, nullptr);
+    Press(Qt::Key_Left);
+    DrainEvents();
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+    WaitUntil([] { return false; }, 100);  // the menu stays open a while
+    menu->hide();
+    QMainWindow* window = qtbackend::GameWindowWidget();
+    EXPECT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }));
+    for (const ShellEvent& event : DrainEvents()) EXPECT_NE(event.kind, ShellEventKind::FocusLost);
+    // The keys held meanwhile went to the menu: none stays stuck.
+    EXPECT_FALSE(IsKeyHeld(Key::Left));
+}
+
+class MenuTest : public QtBackendTest {};
+
+TEST_F(MenuTest, ApplicationMenuComesFirstWithAboutAndQuit) {
+    const QList<QAction*> bar = qtbackend::MenuBarWidget()->actions();
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_EQ(bar.front()->text(), QStringLiteral("ZORVANDER"));
+    QAction* about = qtbackend::AboutAction();
+    QAction* quit = qtbackend::QuitAction();
+    EXPECT_EQ(about->text(), QStringLiteral("About ZORVANDER"));
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(about->isEnabled());
+
+    about->trigger();  // inactive: nothing happens
+    EXPECT_TRUE(DrainEvents().empty());
+    AddMenuItem(AppAboutItem, "");
+    EXPECT_TRUE(about->isEnabled());
+    about->trigger();
+    quit->trigger();
+    const std::vector<ShellEvent> events = DrainEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].item, AppAboutItem);
+    EXPECT_EQ(events[1].item, AppQuitItem);
+}
+
+TEST_F(MenuTest, ProgramMenusHoldItemsSeparatorsAndTexts) {
+    const qsizetype before = qtbackend::MenuBarWidget()->actions().size();
+    AddMenu("Game");
+    AddMenuItem(2, "New Game");
+    AddMenuSeparator();
+    AddMenuItem(4, "Pause/Resume Game");
+    AddMenuItem(5, "");
+    RenameMenuItem(5, "Sound is On");
+    AddMenu("Difficulty");
+    AddMenuItem(9, "Easy");
+
+    const QList<QAction*> bar = qtbackend::MenuBarWidget()->actions();
+    ASSERT_EQ(bar.size(), before + 2);
+    QAction* gameMenu = bar[before];
+    QAction* difficultyMenu = bar[before + 1];
+    EXPECT_EQ(gameMenu->text(), QStringLiteral("Game"));
+    EXPECT_EQ(difficultyMenu->text(), QStringLiteral("Difficulty"));
+    QStringList game;
+    for (QAction* action : gameMenu->menu()->actions()) {
+        game << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        EXPECT_TRUE(action->shortcut().isEmpty());
+    }
+    EXPECT_EQ(game, QStringList({"New Game", "-", "Pause/Resume Game", "Sound is On"}));
+    EXPECT_EQ(difficultyMenu->menu()->actions().front(), qtbackend::FindMenuAction(9));
+
+    RenameMenuItem(5, "Sound is Off");
+    EXPECT_EQ(qtbackend::FindMenuAction(5)->text(), QStringLiteral("Sound is Off"));
+    // A text with '&' is shown as it is, not as a mnemonic.
+    RenameMenuItem(5, "Sound & Music");
+    EXPECT_EQ(qtbackend::FindMenuAction(5)->iconText(), QStringLiteral("Sound & Music"));
+}
+
+// Choosing an item leaves its mark as the program set it.
+TEST_F(MenuTest, CheckMarksChangeOnlyByTheProgram) {
+    AddMenu("Difficulty");
+    AddMenuItem(9, "Easy");
+    AddMenuItem(10, "Medium");
+    AddMenuItem(11, "Hard");
+    CheckMenuItem(9, true);
+    CheckMenuItem(10, false);
+    CheckMenuItem(11, false);
+    QAction* easy = qtbackend::FindMenuAction(9);
+    QAction* medium = qtbackend::FindMenuAction(10);
+    EXPECT_TRUE(easy->isChecked());
+    EXPECT_FALSE(medium->isChecked());
+
+    medium->trigger();
+    easy->trigger();
+    EXPECT_FALSE(medium->isChecked());
+    EXPECT_TRUE(easy->isChecked());
+    const std::vector<ShellEvent> events = DrainEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].item, 10);
+    EXPECT_EQ(events[1].item, 9);
+
+    CheckMenuItem(9, false);
+    CheckMenuItem(10, true);
+    EXPECT_FALSE(easy->isChecked());
+    EXPECT_TRUE(medium->isChecked());
+}
+
+TEST_F(MenuTest, WindowIsFixedSizeWithTheContentBelowTheBar) {
+    QMainWindow* window = qtbackend::GameWindowWidget();
+    QWidget* view = qtbackend::GameViewWidget();
+    EXPECT_EQ(view->size(), QSize(800, 600));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_GE(view->mapTo(window, QPoint(0, 0)).y(), qtbackend::MenuBarWidget()->height());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ZORVANDER v1.02"));
+    ChangeWindowTitle("ZORVANDER v1.02 (Easy Difficulty)");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("ZORVANDER v1.02 (Easy Difficulty)"));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+}  // namespace
