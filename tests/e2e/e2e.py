@@ -23,6 +23,7 @@ WHITE = (255, 255, 255)
 YELLOW = (255, 255, 0)
 ORANGE = (255, 165, 0)
 RED = (255, 0, 0)
+MINE = (0, 255, 255)
 
 FIRST_TITLE = "ZORVANDER v1.02"
 EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
@@ -238,12 +239,64 @@ def test_clear_scores(s):
     s.wait_content(leaderboard_screen, "the leaderboard screen after clearing")
 
 
+def score_text(img):
+    """The pixels of the "Score: N" text in the status bar."""
+    return [img.pixel(x, y) == WHITE for y in range(565, 592) for x in range(5, 150)]
+
+
+def ship_centre(img):
+    """The x of the middle of the ship's hull (y 54..74), or None while it
+    is hidden or sinking."""
+    xs = [x for x in range(CONTENT_W) if img.pixel(x, 64) == WHITE]
+    return (xs[0] + xs[-1]) / 2 if xs and xs[-1] - xs[0] < 90 else None
+
+
+def highest_mine(img):
+    """The x of the mine closest to the surface, or None."""
+    for y in range(80, 555, 2):
+        xs = [x for x in range(CONTENT_W) if img.pixel(x, y) == MINE]
+        if xs:
+            near = [x for x in xs if abs(x - xs[0]) < 15]
+            return sum(near) / len(near)
+    return None
+
+
 def test_game_over(s):
-    """Lose a real game: drop charges (a hit scores), let the mines and
-    Rammers sink the ship three times, enter a name, restart with Return."""
+    """Lose a real game: sweep the ship and drop charges until one scores,
+    then steer the ship over the rising mines until it has sunk three
+    times; enter a name and restart with Return."""
     path = s.leaderboard_file()
     start_play(s)
-    s.press("space", hold=4.0)
+    before = score_text(s.grab_content())
+    scored = False
+    direction, step = "Right", 0
+    deadline = time.monotonic() + 300
+    while not [w for w in s.visible_windows() if w != s.window]:
+        if time.monotonic() > deadline:
+            raise Failure("no name box within 300 s of play")
+        s._check_running()
+        img = s.grab_content()
+        if not scored and play_screen(img) and score_text(img) != before:
+            scored = True
+            log("a depth charge scored; now steering over the mines")
+        if not scored:
+            s.key_down(direction, "space")
+            time.sleep(0.4)
+            s.key_up("space", direction)
+            step += 1
+            if step % 4 == 0:
+                direction = "Left" if direction == "Right" else "Right"
+        elif play_screen(img):
+            ship, mine = ship_centre(img), highest_mine(img)
+            if ship is not None and mine is not None and abs(mine - ship) > 12:
+                key = "Right" if mine > ship else "Left"
+                s.key_down(key)
+                time.sleep(min(0.3, abs(mine - ship) / 800))
+                s.key_up(key)
+        elif not game_over_screen(img) and not [w for w in s.visible_windows() if w != s.window]:
+            # The level summary waits for Return.
+            s.screenshot("level-summary.png")
+            s.press("Return", hold=0.3)
     box = s.wait_dialog(timeout=300)
     s.screenshot("name-entry.png", box)
     log("type the name")
