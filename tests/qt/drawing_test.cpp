@@ -315,26 +315,36 @@ TEST_F(DrawingTest, PresentShowsTheBackBufferInTheWindow) {
     ASSERT_TRUE(BeginDrawing());
 }
 
-double ThreadCpuSeconds() {
+struct ThreadUsage {
+    double cpuSeconds = 0.0;
+    long voluntarySwitches = 0;  // times the thread blocked (slept)
+};
+
+ThreadUsage Usage() {
     rusage usage{};
     getrusage(RUSAGE_THREAD, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return {static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6,
+            usage.ru_nvcsw};
 }
 
 // PresentFrame waits for the display refresh by sleeping: many presents
-// take at least their refresh periods of wall time and little CPU time.
+// take at least their refresh periods of wall time, the thread blocks in
+// them (a spinning wait, preempted on a busy machine, does not) and uses
+// little CPU time.
 TEST_F(DrawingTest, PresentSleepsUntilTheNextRefresh) {
     EndDrawing();
     const int frames = 30;
     const double period = 1.0 / qtbackend::RefreshRate();
     PresentFrame();
     const auto wallStart = std::chrono::steady_clock::now();
-    const double cpuStart = ThreadCpuSeconds();
+    const ThreadUsage start = Usage();
     for (int i = 0; i < frames; ++i) PresentFrame();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    const double cpu = ThreadCpuSeconds() - cpuStart;
+    const ThreadUsage end = Usage();
+    const double cpu = end.cpuSeconds - start.cpuSeconds;
     EXPECT_GE(wall, (frames - 1) * period);
+    EXPECT_GE(end.voluntarySwitches - start.voluntarySwitches, frames / 2);
     EXPECT_LT(cpu, 0.5 * wall) << "cpu " << cpu << " s over " << wall << " s";
     ASSERT_TRUE(BeginDrawing());
 }
