@@ -32,6 +32,14 @@ inline constexpr EffectSpec EffectLevelCleared{"EffectLevelCleared", 328695559u,
 inline constexpr EffectSpec EffectExtraLife{"EffectExtraLife", 672956787u, 10, 40};
 inline constexpr EffectSpec EffectTitle{"EffectTitle", 755280515u, 5, 60};
 
+// Every pair of the table: the ten named effects and the four explosions.
+inline constexpr EffectSpec EffectTable[14] = {
+    EffectPause,        EffectOutOfCharges, EffectDrop,         EffectRestock,
+    EffectSplash,       EffectLevelStart,   EffectExplosion[0], EffectExplosion[1],
+    EffectExplosion[2], EffectExplosion[3], EffectDebris,       EffectLevelCleared,
+    EffectExtraLife,    EffectTitle,
+};
+
 // The sound engine slot that holds the last effect synthesised.
 constexpr int EffectSlot = 1;
 
@@ -52,14 +60,6 @@ inline void PlayEffect(const EffectSpec& e) { PlayEffect(e.volume); }
 // the remembered generator state into gRandom and loads the remembered
 // image, which is indistinguishable from rendering it again. Pairs not yet
 // ready (and pairs outside the table) are rendered at once, as always.
-
-// Every pair of the table: the ten named effects and the four explosions.
-inline constexpr EffectSpec EffectTable[14] = {
-    EffectPause,        EffectOutOfCharges, EffectDrop,         EffectRestock,
-    EffectSplash,       EffectLevelStart,   EffectExplosion[0], EffectExplosion[1],
-    EffectExplosion[2], EffectExplosion[3], EffectDebris,       EffectLevelCleared,
-    EffectExtraLife,    EffectTitle,
-};
 
 // Starts the memo's thread (once; later calls do nothing). Called at
 // start-up. The thread is stopped and joined when the process exits.
