@@ -364,6 +364,10 @@ ShellEvent NextWindowEvent() {
             return {ShellEventKind::MenuCommand, raw.item};
         case RawKind::Close:
             return {ShellEventKind::CloseRequested, 0};
+        // Keys released while another window was key never reach the game:
+        // a focus loss lets every key go (held and remembered alike), so
+        // nothing stays stuck and no release edge comes from a press that
+        // ended elsewhere.
         case RawKind::FocusLost:
             ReleaseAllKeys();
             return {ShellEventKind::FocusLost, 0};

@@ -77,6 +77,27 @@ TEST_F(DrawingTest, FillRectCoversExactlyItsPixels) {
     }
 }
 
+// Surface pixels are whole blocks of device pixels on a high-density
+// screen (the suite also runs with QT_SCALE_FACTOR=2).
+TEST_F(DrawingTest, BackBufferIsAtTheDevicePixelRatio) {
+    const qreal ratio = qtbackend::GameWindowWidget()->devicePixelRatio();
+    const QImage& image = qtbackend::BackBuffer();
+    RecordProperty("ratio", std::to_string(ratio));
+    EXPECT_EQ(image.devicePixelRatio(), ratio);
+    EXPECT_EQ(image.size(), QSize(static_cast<int>(800 * ratio), static_cast<int>(600 * ratio)));
+    if (ratio != std::floor(ratio)) GTEST_SKIP() << "fractional ratio";
+    const int r = static_cast<int>(ratio);
+    FillRect(10, 10, 3, 2, Red);
+    DrawLine(20, 10, 3, 3, Red);
+    for (int dy = 0; dy < 20 * r; ++dy) {
+        for (int dx = 0; dx < 30 * r; ++dx) {
+            const int x = dx / r, y = dy / r;
+            const bool inside = (x >= 10 && x < 13 && y >= 10 && y < 12) || (x >= 20 && x < 23 && x - 20 == y - 10);
+            ASSERT_EQ(image.pixelColor(dx, dy), inside ? QColor(255, 0, 0) : Black) << dx << "," << dy;
+        }
+    }
+}
+
 TEST_F(DrawingTest, ClearFrameFillsEverythingAlsoOutsideAPass) {
     EndDrawing();
     ClearFrame(PackColour(0, 0, 200));
