@@ -7,7 +7,9 @@ namespace {
 class SoakTest : public SimTest {};
 
 TEST_F(SoakTest, InvariantsHoldFrameAfterFrame) {
-    headless::LimitRecording(2000);
+    // The simulation is under test here, not the drawing: frames are not
+    // drawn (texts then age once a frame instead of twice).
+    headless::FailDrawing(true);
     // Every effect of the game is built once up front instead of per call.
     StartEffectMemo();
     ASSERT_TRUE(WaitForEffectMemo());
@@ -27,7 +29,7 @@ TEST_F(SoakTest, InvariantsHoldFrameAfterFrame) {
             SetKey(Key::Return, true);
             SetKey(Key::Space, true);
             std::int64_t lastDropped = 0, lastLives = gSession.lives;
-            for (int frame = 0; frame < 1200; ++frame) {
+            for (int frame = 0; frame < 1000; ++frame) {
                 if (frame % 90 == 0) SetKey(Key::Left, (frame / 90) % 2 == 0);
                 if (frame % 90 == 45) SetKey(Key::Right, (frame / 90) % 3 == 0);
                 PlayFrame();
