@@ -106,6 +106,29 @@ TEST_F(ShellScenario, LeaderboardThenPauseThenGameOverThenPlay) {
     EXPECT_EQ(F(17).raises, F(16).raises + 1);
 }
 
+TEST_F(ShellScenario, AHeldReturnActsInEveryIterationItIsDown) {
+    WriteFullLeaderboard();
+    StartPlaying();
+    At(2, [] { gSession.gameOver = true; });
+    At(3, [] { Menu(ShowLeaderboardItem); });
+    At(5, [] { Down(Key::Return); });
+    At(9, [] { Up(Key::Return); });
+    At(10, [] { headless::PushClose(NowMs()); });
+    EXPECT_EQ(Run(), 0);
+
+    // The same Return closes the leaderboard, restarts from the game-over
+    // screen and ends the title screen after its first frame.
+    const std::vector<Screen> expected = {
+        Screen::Title,       Screen::Play,     Screen::GameOver, Screen::Leaderboard, Screen::Leaderboard,
+        Screen::Leaderboard, Screen::GameOver, Screen::Title,    Screen::Play,        Screen::Play,
+    };
+    ASSERT_EQ(frames_.size(), expected.size()) << Screens();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(frames_[i].screen, expected[i]) << "frame " << i + 1 << ": " << Screens();
+    }
+    EXPECT_FALSE(F(9).session.gameOver);
+}
+
 // ---------------------------------------------------------------- pacing
 
 TEST_F(ShellScenario, PlayPauseAndTitleFramesArePaddedOtherStepsAreNot) {
