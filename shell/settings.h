@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 // Window titles.
 inline constexpr char GameTitle[] = "ZORVANDER v1.02";
@@ -49,4 +50,4 @@ inline constexpr std::array<FontSetting, 6> FontSettings = {{
     {116, true}, {32, true}, {64, true}, {16, true}, {14, false}, {12, false}}};
 
 // Shortest frame of the play and pause steps and of a title screen pass.
-inline constexpr long long FrameInterval = 16;
+inline constexpr std::int64_t FrameInterval = 16;
