@@ -153,7 +153,13 @@ miniaudio_private() {
     if [[ $(id -u) -eq 0 ]] && id _apt >/dev/null 2>&1; then
         chown -R _apt "$apt/state/lists/partial" "$apt/cache/archives/partial" "$apt/download"
     fi
-    apt-get -q "${opts[@]}" update >&2
+    if ! apt-get -q "${opts[@]}" update >&2; then
+        # An older keyring may not know the newer suite's signing key.
+        log "retrying with the latest debian-archive-keyring"
+        apt_update_once
+        as_root apt-get install -y -q --no-install-recommends debian-archive-keyring >&2
+        apt-get -q "${opts[@]}" update >&2
+    fi
     rm -f "$apt/download/"*.deb
     (cd "$apt/download" && apt-get -q "${opts[@]}" download libminiaudio-dev) >&2
     local deb
