@@ -179,6 +179,24 @@ def test_pause(s):
     s.wait_content(play_screen, "play to resume")
 
 
+def test_minimise(s):
+    """Minimising the window during play pauses the game; Escape on the
+    pause screen quits."""
+    start_play(s)
+    log("minimise")
+    s.x(["xdotool", "windowminimize", "--sync", str(s.window)])
+    wait_for(lambda: s.window not in s.visible_windows(), "the window to be minimised")
+    s.x(["xdotool", "windowactivate", "--sync", str(s.window)])
+    wait_for(lambda: s.window in s.visible_windows(), "the window to be restored")
+    s.focus_game()
+    s.wait_content(pause_screen, "the pause screen after minimising")
+    s.key_down("Escape")
+    try:
+        expect_exit_zero(s)
+    finally:
+        s.key_up("Escape")
+
+
 def test_leaderboard(s):
     start_play(s)
     s.choose_menu_item(GAME_MENU, SHOW_LEADERBOARD_ITEM)
@@ -365,6 +383,7 @@ TESTS = {
     "close_title": test_close_title,
     "close_play": test_close_play,
     "pause": test_pause,
+    "minimise": test_minimise,
     "leaderboard": test_leaderboard,
     "difficulty": test_difficulty,
     "about": test_about,
