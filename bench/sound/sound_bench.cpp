@@ -2,9 +2,12 @@
 // the worst frame of the game (a debris burst: seven debris effects in one
 // frame) with and without the memo, and one effect taken from the memo.
 //
-// The sound engine behind LoadSoundFromImage is the one linked in (the
-// headless backend's), so these figures are the synthesis alone.
+// The "engine" variants load every image into the real sound engine (run
+// without a device), so they include the copy of the samples; the others
+// are the synthesis alone.
 
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
 #include "sound/effects.h"
 #include "sound/image.h"
 #include "sound/params.h"
@@ -47,6 +50,18 @@ void WorstFrame(benchmark::State& state, bool cached) {
     UseEffectMemo(true);
 }
 
+// The same frame with the image copied into the sound engine each time.
+void WorstFrameWithEngine(benchmark::State& state, bool cached) {
+    headless::EnableSoundEngine(true);
+    if (!StartSoundOutput()) {
+        state.SkipWithError("the sound engine did not start");
+        return;
+    }
+    WorstFrame(state, cached);
+    StopSoundOutput();
+    headless::EnableSoundEngine(false);
+}
+
 void FromMemo(benchmark::State& state, EffectSpec e) {
     for (auto _ : state) {
         SynthesizeEffect(e);
@@ -68,6 +83,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("WorstFrame/DebrisTimesSeven/uncached", WorstFrame, false)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("WorstFrame/DebrisTimesSeven/cached", WorstFrame, true)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("WorstFrame/DebrisTimesSeven/uncached/engine", WorstFrameWithEngine,
+                                 false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("WorstFrame/DebrisTimesSeven/cached/engine", WorstFrameWithEngine,
+                                 true)
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("SynthesizeFromMemo/EffectDebris", FromMemo, EffectDebris)
         ->Unit(benchmark::kNanosecond);

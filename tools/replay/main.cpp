@@ -32,7 +32,8 @@ void Usage() {
         "  --frames N  end the run after N frames of play\n"
         "  --from N    print frames of play from the Nth on (default 1)\n"
         "  --every N   and then every Nth of them (default 1)\n"
-        "  --home DIR  home folder of the run (where the leaderboard file lives)\n"
+        "  --home DIR  home folder of the run (where the leaderboard file lives;\n"
+        "              default: a fresh folder under $TMPDIR or /tmp)\n"
         "  --screens   also print a line for every frame of another screen\n",
         stderr);
 }
@@ -113,10 +114,19 @@ int main(int argc, char** argv) {
     if (from) script.from = *from;
     if (every) script.every = *every;
     screens = screens || script.screens;
-    if (!home.empty()) {
-        if (home.back() != '/') home += '/';
-        setenv("HOME", home.c_str(), 1);
+    if (home.empty()) {
+        // Never touch the player's own leaderboard: a run without --home
+        // gets a fresh, empty home folder of its own.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zv-replay-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::fprintf(stderr, "zv-replay: cannot create a home folder under %s\n", pattern.c_str());
+            return 1;
+        }
+        home = pattern;
     }
+    if (home.back() != '/') home += '/';
+    setenv("HOME", home.c_str(), 1);
 
     headless::Reset();
     std::vector<replay::TimedInput> byFrame;
