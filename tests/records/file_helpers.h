@@ -4,6 +4,8 @@
 #include "records/leaderboard.h"
 
 #include <cstdlib>
+#include <functional>
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,9 +62,23 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// True when the process can still open a file for reading after its read
-// permission was taken away (the superuser can).
-inline bool PermissionsIgnored(const std::string& lockedFile) { return access(lockedFile.c_str(), R_OK) == 0; }
+// Runs the check as an unprivileged user when the tests run as the
+// superuser, whom file permissions do not bind: in a child process that
+// drops to nobody (the folder is opened to it first). True when the check
+// held.
+inline bool HoldsWithoutPrivileges(const std::string& folder, const std::function<bool()>& check) {
+    if (geteuid() != 0) return check();
+    if (chmod(folder.c_str(), 0755) != 0) return false;
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // The file's bytes as a save of the table writes them.
 inline std::string FileImage(const Leaderboard& table) {

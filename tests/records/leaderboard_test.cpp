@@ -132,10 +132,11 @@ TEST_F(LeaderboardFile, UnreadableFileLeavesTheTableUnchanged) {
     const std::string bytes = "ACE\n900\n";
     WriteBytes(file, bytes);
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    if (records_test::PermissionsIgnored(file)) GTEST_SKIP() << "running with rights that ignore file permissions";
-    gLeaderboard = Before;
-    LoadLeaderboard();
-    EXPECT_EQ(Describe(gLeaderboard), Describe(Before));
+    EXPECT_TRUE(records_test::HoldsWithoutPrivileges(tmp.path(), [&] {
+        gLeaderboard = Before;
+        LoadLeaderboard();
+        return Describe(gLeaderboard) == Describe(Before);
+    }));
     chmod(file.c_str(), 0600);
     EXPECT_EQ(ReadBytes(file), bytes);
 }
@@ -258,11 +259,12 @@ TEST_F(LeaderboardFile, ReadOnlyFileIsLeftAloneAndTheTableKeepsItsChange) {
     const std::string bytes = "OLD\n1\n";
     WriteBytes(file, bytes);
     ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    if (access(file.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore file permissions";
-    gLeaderboard = Full;
-    SaveLeaderboard();
+    EXPECT_TRUE(records_test::HoldsWithoutPrivileges(tmp.path(), [&] {
+        gLeaderboard = Full;
+        SaveLeaderboard();
+        return Describe(gLeaderboard) == Describe(Full);
+    }));
     EXPECT_EQ(ReadBytes(file), bytes);
-    EXPECT_EQ(Describe(gLeaderboard), Describe(Full));
 }
 
 TEST_F(LeaderboardFile, SaveFailsSilentlyWhenAFileBlocksTheFolder) {
