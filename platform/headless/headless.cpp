@@ -486,6 +486,13 @@ void ExitProcess(int status) { throw headless::ProgramExit{status}; }
 
 // ======================================================== events
 
+namespace {
+void ReleaseAllKeys(State& s) {
+    s.held.fill(false);
+    s.seenDown.fill(false);
+}
+}  // namespace
+
 ShellEvent NextWindowEvent() {
     State& s = S();
     if (!s.program.empty()) {
@@ -499,11 +506,12 @@ ShellEvent NextWindowEvent() {
     const headless::RawEvent& raw = queued.event;
     ShellEvent e;
     switch (raw.kind) {
+        // A window that is not key receives no key events.
         case headless::RawKind::KeyDown:
-            s.held[KeyIndex(raw.key)] = true;
+            if (s.key) s.held[KeyIndex(raw.key)] = true;
             break;
         case headless::RawKind::KeyUp:
-            s.held[KeyIndex(raw.key)] = false;
+            if (s.key) s.held[KeyIndex(raw.key)] = false;
             break;
         case headless::RawKind::Menu:
             e.kind = ShellEventKind::MenuCommand;
@@ -512,8 +520,11 @@ ShellEvent NextWindowEvent() {
         case headless::RawKind::Close:
             e.kind = ShellEventKind::CloseRequested;
             break;
+        // Keys are let go when the window stops being key, as on the
+        // desktop, so none stays held across a dialog or another window.
         case headless::RawKind::FocusLost:
             if (!queued.fromDialog) s.key = false;
+            ReleaseAllKeys(s);
             e.kind = ShellEventKind::FocusLost;
             break;
         case headless::RawKind::FocusGained:
@@ -522,6 +533,7 @@ ShellEvent NextWindowEvent() {
             break;
         case headless::RawKind::Minimise:
             s.key = false;
+            ReleaseAllKeys(s);
             s.minimised = true;
             e.kind = ShellEventKind::Minimised;
             break;

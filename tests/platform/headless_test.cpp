@@ -182,18 +182,23 @@ TEST_F(Headless, QueriesAnswerFalseAndChangeNothingWhileNotKey) {
     NextWindowEvent();  // focus back
     EXPECT_FALSE(WasKeyReleased(Key::P));
 
-    // Memory taken before the focus went away survives it.
+    // Losing the focus lets every key go: a key seen down before and
+    // released in another window gives no release, and a key pressed while
+    // another window is key is not seen.
     headless::PushKey(0, Key::S, true);
     headless::PushFocusLost(0);
     headless::PushKey(0, Key::S, false);
+    headless::PushKey(0, Key::Space, true);
     headless::PushFocusGained(0);
     NextWindowEvent();
+    EXPECT_FALSE(WasKeyReleased(Key::S));  // S seen down
+    NextWindowEvent();
+    NextWindowEvent();
+    NextWindowEvent();
+    NextWindowEvent();
+    EXPECT_FALSE(IsKeyHeld(Key::S));
     EXPECT_FALSE(WasKeyReleased(Key::S));
-    NextWindowEvent();
-    EXPECT_FALSE(WasKeyReleased(Key::S));
-    NextWindowEvent();
-    NextWindowEvent();
-    EXPECT_TRUE(WasKeyReleased(Key::S));
+    EXPECT_FALSE(IsKeyHeld(Key::Space));
 }
 
 // ---------------------------------------------------------------- dialogs
@@ -220,7 +225,7 @@ TEST_F(Headless, DialogTakesTheFocusAndGivesItBack) {
     ShellEvent e = NextWindowEvent();
     EXPECT_EQ(e.kind, ShellEventKind::FocusLost);
     EXPECT_TRUE(headless::WindowIsKey());
-    EXPECT_TRUE(IsKeyHeld(Key::Return));
+    EXPECT_FALSE(IsKeyHeld(Key::Return));  // keys are let go with the focus
 
     ASSERT_EQ(headless::Dialogs().size(), 1u);
     EXPECT_EQ(headless::Dialogs()[0].kind, "yesno");
