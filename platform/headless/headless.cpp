@@ -2,6 +2,8 @@
 // fixed text metrics, modelled window, menus and dialogs.
 #include "platform/headless/headless.h"
 
+#include "platform/common/key_table.h"
+
 #include "platform/audio/engine.h"
 
 #include <algorithm>
@@ -43,8 +45,7 @@ struct State {
     // input
     std::deque<QueuedRaw> raw;  // sorted by time, ties in the order added
     std::deque<ShellEvent> program;
-    std::array<bool, 8> held{};
-    std::array<bool, 8> seenDown{};
+    KeyTable keys;
 
     // dialogs
     std::deque<bool> yesNoAnswers;
@@ -92,7 +93,6 @@ State& S() {
     return state;
 }
 
-std::size_t KeyIndex(Key key) { return static_cast<std::size_t>(key); }
 
 void ClockMoved() {
     auto hook = S().clockHook;
@@ -410,22 +410,12 @@ void PollKeyboard() {}
 
 bool IsKeyHeld(Key key) {
     const State& s = S();
-    return s.key && s.held[KeyIndex(key)];
+    return s.key && s.keys.Held(key);
 }
 
 bool WasKeyReleased(Key key) {
     State& s = S();
-    if (!s.key) return false;
-    std::size_t i = KeyIndex(key);
-    if (s.held[i]) {
-        s.seenDown[i] = true;
-        return false;
-    }
-    if (s.seenDown[i]) {
-        s.seenDown[i] = false;
-        return true;
-    }
-    return false;
+    return s.key && s.keys.TakeRelease(key);
 }
 
 // ======================================================== clock
@@ -487,10 +477,7 @@ void ExitProcess(int status) { throw headless::ProgramExit{status}; }
 // ======================================================== events
 
 namespace {
-void ReleaseAllKeys(State& s) {
-    s.held.fill(false);
-    s.seenDown.fill(false);
-}
+void ReleaseAllKeys(State& s) { s.keys.ReleaseAll(); }
 }  // namespace
 
 ShellEvent NextWindowEvent() {
@@ -508,10 +495,10 @@ ShellEvent NextWindowEvent() {
     switch (raw.kind) {
         // A window that is not key receives no key events.
         case headless::RawKind::KeyDown:
-            if (s.key) s.held[KeyIndex(raw.key)] = true;
+            if (s.key) s.keys.Press(raw.key);
             break;
         case headless::RawKind::KeyUp:
-            if (s.key) s.held[KeyIndex(raw.key)] = false;
+            if (s.key) s.keys.Release(raw.key);
             break;
         case headless::RawKind::Menu:
             e.kind = ShellEventKind::MenuCommand;

@@ -92,13 +92,7 @@ std::optional<Key> MapKey(int qtKey) {
     }
 }
 
-std::size_t KeyIndex(Key key) { return static_cast<std::size_t>(key); }
-
-void ReleaseAllKeys() {
-    Backend& s = State();
-    s.held.fill(false);
-    s.seenDown.fill(false);
-}
+void ReleaseAllKeys() { State().keys.ReleaseAll(); }
 
 bool GameWindowIsKey() {
     const Backend& s = State();
@@ -352,10 +346,10 @@ ShellEvent NextWindowEvent() {
     s.raw.pop_front();
     switch (raw.kind) {
         case RawKind::KeyDown:
-            s.held[KeyIndex(raw.key)] = true;
+            s.keys.Press(raw.key);
             return {};
         case RawKind::KeyUp:
-            s.held[KeyIndex(raw.key)] = false;
+            s.keys.Release(raw.key);
             return {};
         case RawKind::ReleaseKeys:
             ReleaseAllKeys();
@@ -389,22 +383,9 @@ void StartKeyboard() { ReleaseAllKeys(); }
 // Modifiers play no part in the keys the game reads.
 void PollKeyboard() {}
 
-bool IsKeyHeld(Key key) { return GameWindowIsKey() && State().held[KeyIndex(key)]; }
+bool IsKeyHeld(Key key) { return GameWindowIsKey() && State().keys.Held(key); }
 
-bool WasKeyReleased(Key key) {
-    if (!GameWindowIsKey()) return false;
-    Backend& s = State();
-    const std::size_t i = KeyIndex(key);
-    if (s.held[i]) {
-        s.seenDown[i] = true;
-        return false;
-    }
-    if (s.seenDown[i]) {
-        s.seenDown[i] = false;
-        return true;
-    }
-    return false;
-}
+bool WasKeyReleased(Key key) { return GameWindowIsKey() && State().keys.TakeRelease(key); }
 
 // ---------------------------------------------------------------- system
 

@@ -1,6 +1,7 @@
 // Shared state of the Qt backend's source files. Not for the program.
 #pragma once
 
+#include "platform/common/key_table.h"
 #include "platform/platform.h"
 
 #include <QAction>
@@ -79,8 +80,7 @@ struct Backend {
     std::deque<ShellEvent> program;
 
     // keyboard
-    std::array<bool, 8> held{};
-    std::array<bool, 8> seenDown{};
+    KeyTable keys;
 
     // drawing
     QImage backBuffer;
