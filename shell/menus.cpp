@@ -2,6 +2,7 @@
 // main loop and the title screen.
 #include "game/session.h"
 #include "platform/platform.h"
+#include "records/records.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
@@ -67,4 +68,26 @@ void RunAboutCommand() {
 void PlayPauseEffect() {
     SynthesizeEffect(EffectPause);
     PlayEffect(EffectPause);
+}
+
+void ActOnMenuCommand(int item, bool raiseForLeaderboard) {
+    if (int d = DifficultyOfItem(item); d >= 0) {
+        ChooseDifficulty(d);
+        RestartFromTitle();
+        return;
+    }
+    switch (item) {
+        case AppAboutItem: PostMenuCommand(AboutCommand); break;
+        case AboutCommand: RunAboutCommand(); break;
+        case NewGameItem: RestartFromTitle(); break;
+        case ShowLeaderboardItem:
+            gSession.showLeaderboard = true;
+            if (raiseForLeaderboard) RaiseGameWindow();
+            break;
+        case PauseResumeItem: gSession.paused = !gSession.paused; break;
+        case SoundItem: ToggleSound(); break;
+        case ClearHighScoresItem: ClearHighScores(); break;
+        case AppQuitItem: EndProgram();
+        default: break;
+    }
 }

@@ -23,31 +23,9 @@ void SetControlFields() {
     gSession.frameStart = 0;
 }
 
-void MainLoopCommand(int item) {
-    if (int d = DifficultyOfItem(item); d >= 0) {
-        ChooseDifficulty(d);
-        RestartFromTitle();
-        return;
-    }
-    switch (item) {
-        case AppAboutItem: PostMenuCommand(AboutCommand); break;
-        case AboutCommand: RunAboutCommand(); break;
-        case NewGameItem: RestartFromTitle(); break;
-        case ShowLeaderboardItem:
-            gSession.showLeaderboard = true;
-            RaiseGameWindow();
-            break;
-        case PauseResumeItem: gSession.paused = !gSession.paused; break;
-        case SoundItem: ToggleSound(); break;
-        case ClearHighScoresItem: ClearHighScores(); break;
-        case AppQuitItem: EndProgram();
-        default: break;
-    }
-}
-
 void HandleEvent(const ShellEvent& event) {
     switch (event.kind) {
-        case ShellEventKind::MenuCommand: MainLoopCommand(event.item); break;
+        case ShellEventKind::MenuCommand: ActOnMenuCommand(event.item, true); break;
         case ShellEventKind::CloseRequested: EndProgram();
         case ShellEventKind::FocusLost:
         case ShellEventKind::Minimised:

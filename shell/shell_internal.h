@@ -19,6 +19,10 @@ void ToggleSound();
 // About, second step: the box, the catalogue page on request, the window
 // back in front.
 void RunAboutCommand();
+// Acts on a menu command as the main loop (raiseForLeaderboard) or the
+// title screen does; the two differ only in bringing the window to the front
+// for "Show Leaderboard".
+void ActOnMenuCommand(int item, bool raiseForLeaderboard);
 // The pause effect, built and played.
 void PlayPauseEffect();
 

@@ -22,25 +22,6 @@ constexpr std::array<Colour, 5> TitleColours = {
 
 const Colour Background = PackColour(0, 0, 50);
 
-void TitleCommand(int item) {
-    if (int d = DifficultyOfItem(item); d >= 0) {
-        ChooseDifficulty(d);
-        RestartFromTitle();
-        return;
-    }
-    switch (item) {
-        case AppAboutItem: PostMenuCommand(AboutCommand); break;
-        case AboutCommand: RunAboutCommand(); break;
-        case NewGameItem: RestartFromTitle(); break;
-        case ShowLeaderboardItem: gSession.showLeaderboard = true; break;
-        case PauseResumeItem: gSession.paused = !gSession.paused; break;
-        case SoundItem: ToggleSound(); break;
-        case ClearHighScoresItem: ClearHighScores(); break;
-        case AppQuitItem: EndProgram();
-        default: break;
-    }
-}
-
 void DrawTitle(int promptBrightness) {
     if (!BeginDrawing()) return;
     ClearFrame(PackColour(0, 0, 0));
@@ -70,7 +51,7 @@ void RunTitleScreen() {
         const std::int64_t t0 = NowMs();
         const ShellEvent event = NextWindowEvent();
         if (event.kind == ShellEventKind::MenuCommand) {
-            TitleCommand(event.item);
+            ActOnMenuCommand(event.item, false);
         } else if (event.kind == ShellEventKind::CloseRequested) {
             EndProgram();
         }
