@@ -9,27 +9,31 @@ namespace {
 
 Submarine& Sub(std::int64_t i) { return gTables.submarines[static_cast<std::size_t>(i)]; }
 
+// A mine leaves a submarine this far right of its left end, under its hull.
+constexpr float MineReleaseOffset = 32.5f;
+// Ramming widens both boxes by this on every side.
+constexpr int RamReach = 5;
+
 // Places a mine under the submarine in the lowest free slot; false when the
 // table is full.
 bool PlaceMine(const Submarine& sub) {
-    for (Mine& m : gTables.mines) {
-        if (m.active) continue;
-        m.x = sub.x + 32.5f;
-        m.y = sub.y + 20;
-        m.active = 1;
-        return true;
-    }
-    return false;
+    Mine* m = rules::FreeSlot(gTables.mines);
+    if (!m) return false;
+    m->x = sub.x + MineReleaseOffset;
+    m->y = sub.y + field::SubmarineHeight;
+    m->active = 1;
+    return true;
 }
 
-// Ramming: both boxes widened by 5 px on every side.
 bool RamsShip(const Submarine& sub) {
     const float shipX = gSession.shipX;
-    return sub.x + rules::RoundedF(sub.width) + 5 >= shipX - 5 && sub.x - 5 <= shipX + 85 &&
-           sub.y - 5 <= 79 && sub.y + 25 >= 49;
+    return sub.x + RoundHalfEvenF(sub.width) + RamReach >= shipX - RamReach &&
+           sub.x - RamReach <= shipX + (field::ShipWidth + RamReach) &&
+           sub.y - RamReach <= field::ShipBottom + RamReach &&
+           sub.y + (field::SubmarineHeight + RamReach) >= field::ShipTop - RamReach;
 }
 
-void RamWithType(std::int64_t type) {
+void RamWithType(SubmarineType type) {
     for (std::int64_t i = 0; i < gTables.submarineCount; ++i) {
         Submarine& sub = Sub(i);
         if (!sub.active || sub.type != type || !RamsShip(sub)) continue;
@@ -44,16 +48,11 @@ void MineReleaseDecision() {
     GameSession& s = gSession;
     if (s.depthCharges != 0) {
         const std::int64_t level = s.level;
-        const bool easy = rules::IsEasy();
-        bool release = false;
-        switch (gTables.submarines[0].type) {
-            case Standard: release = RandomInt(100 - level) < (easy ? 2 : 3); break;
-            case Fast: release = RandomInt(100 - level) < (easy ? 3 : 4); break;
-            case Armoured: release = RandomInt(100 - 2 * level) < 3; break;
-            case Heavy: release = RandomInt(100 - 2 * level) < 5; break;
-            default: break;  // a Rammer in slot 0 releases nothing
+        const MineOdds& odds = KindOf(gTables.submarines[0].type).mineOdds;
+        if (odds.levelFactor != 0 &&
+            RandomInt(100 - odds.levelFactor * level) < odds.below[static_cast<std::size_t>(gSession.difficulty)]) {
+            ReleaseMines();
         }
-        if (release) ReleaseMines();
     } else {
         if (RandomInt(20) <= 2) ReleaseMines();
         RunReloadTimer();
@@ -81,7 +80,7 @@ void RiseMines() {
     for (Mine& m : gTables.mines) {
         if (!m.active) continue;
         m.y = m.y - gSession.mineRiseSpeed;
-        if (m.y <= 64) {
+        if (m.y <= field::MineSurface) {
             m.active = 0;
             rules::Sound(EffectSplash);
         }
@@ -94,11 +93,10 @@ void MinesAgainstRammers() {
         for (std::int64_t i = 0; i < gTables.submarineCount; ++i) {
             Submarine& sub = Sub(i);
             if (!sub.active || sub.type != Rammer) continue;
-            if (m.x + 10 >= sub.x && sub.y + 20 >= m.y && m.y + 10 >= sub.y &&
-                sub.x + rules::RoundedF(sub.width) >= m.x) {
+            if (rules::TouchesHull(m.x, m.y, sub)) {
                 m.active = 0;
                 sub.active = 0;
-                SpawnExplosion(sub.x + sub.width / 2, sub.y + 10);
+                SpawnExplosion(sub.x + sub.width / 2, sub.y + field::SubmarineHeight / 2);
                 break;
             }
         }
@@ -114,7 +112,8 @@ void MinesAgainstShip() {
     const float shipX = gSession.shipX;
     for (Mine& m : gTables.mines) {
         if (!m.active) continue;
-        if (m.x + 10 >= shipX && m.y <= 74 && m.x <= shipX + 80 && m.y + 10 >= 54) {
+        if (m.x + field::BoxSide >= shipX && m.y <= field::ShipBottom && m.x <= shipX + field::ShipWidth &&
+            m.y + field::BoxSide >= field::ShipTop) {
             HitShip();
             m.active = 0;
         }
@@ -126,12 +125,14 @@ void MinesAgainstCharges() {
         if (!m.active) continue;
         for (DepthCharge& c : gTables.charges) {
             if (!c.active) continue;
-            const float dx = (c.x + 5) - (m.x + 5);
-            const float dy = (c.y + 5) - (m.y + 5);
-            if (dx * dx + dy * dy <= 100) {
+            // Centre to centre, within a box's side.
+            constexpr int half = field::BoxSide / 2;
+            const float dx = (c.x + half) - (m.x + half);
+            const float dy = (c.y + half) - (m.y + half);
+            if (dx * dx + dy * dy <= field::BoxSide * field::BoxSide) {
                 m.active = 0;
                 c.active = 0;
-                SpawnExplosion(m.x + 5, m.y + 5);
+                SpawnExplosion(m.x + half, m.y + half);
                 break;
             }
         }
@@ -140,11 +141,12 @@ void MinesAgainstCharges() {
 
 void HitShip() {
     GameSession& s = gSession;
-    SpawnDebris(s.shipX + 40);
+    constexpr int half = field::ShipWidth / 2;
+    SpawnDebris(s.shipX + half);
     s.sinking = true;
     s.sinkStartTime = NowMs();
-    s.wreckLeft = {s.shipX, 54};
-    s.wreckRight = {s.shipX + 40, 54};
+    s.wreckLeft = {s.shipX, field::ShipTop};
+    s.wreckRight = {s.shipX + half, field::ShipTop};
     s.lives = s.lives - 1;
     if (s.lives <= 0) s.gameOver = true;
 }

@@ -3,7 +3,8 @@
 // the status bar, floating texts and explosion particles.
 #include "game/game.h"
 
-#include "shell/text.h"
+#include "game/rules.h"
+#include "platform/pixels.h"
 #include "sound/random.h"
 
 #include <algorithm>
@@ -11,17 +12,8 @@
 
 namespace {
 
-constexpr Colour Black = PackColour(0, 0, 0);
-constexpr Colour White = PackColour(255, 255, 255);
-constexpr Colour Sky = PackColour(135, 206, 250);
-constexpr Colour Sea = PackColour(0, 105, 148);
-constexpr Colour ChargeYellow = PackColour(255, 255, 0);
-constexpr Colour MineCyan = PackColour(0, 255, 255);
-constexpr Colour StatusGrey = PackColour(50, 50, 50);
-constexpr Colour GaugeBack = PackColour(80, 80, 80);
-constexpr Colour GaugeRed = PackColour(255, 0, 0);
-constexpr Colour GaugeOrange = PackColour(255, 165, 0);
-constexpr Colour GaugeGreen = PackColour(0, 255, 0);
+// The depth-charge gauge of the status bar, full at GaugeFullScale.
+constexpr int GaugeWidth = 180;
 
 // Positions are 32-bit floats; the sums below are formed in float and the
 // result is rounded to the nearest pixel, halves to even.
@@ -34,7 +26,7 @@ void DrawShip() {
         FillRect(Px(s.wreckRight.x), Px(s.wreckRight.y), 40, 20, White);
         return;
     }
-    FillRect(Px(s.shipX), 54, 80, 20, White);
+    FillRect(Px(s.shipX), field::ShipTop, field::ShipWidth, field::ShipBottom - field::ShipTop, White);
     FillRect(Px(s.shipX + 25.0f), 44, 30, 10, White);
     FillRect(Px(s.shipX + 35.0f), 34, 10, 10, White);
 }
@@ -43,7 +35,8 @@ void DrawSubmarine(const Submarine& sub) {
     const float x = sub.x;
     const float y = sub.y;
     const float w = sub.width;
-    const Colour body = SubmarineColour(sub.type);
+    const SubmarineKind& kind = KindOf(sub.type);
+    const Colour body = kind.colour;
 
     FillRect(Px(x + 10.0f), Px(y), Px(w - 20.0f), 20, body);
     if (sub.direction > 0) {
@@ -63,7 +56,7 @@ void DrawSubmarine(const Submarine& sub) {
     // arithmetic on the float position (so an odd measure leaves a half
     // pixel: the halving is exact, not an integer division), and only the
     // finished coordinate is rounded to a pixel, halves to even.
-    const std::string label = std::to_string(SubmarinePoints(sub.type));
+    const std::string label = std::to_string(kind.points);
     UseFont(5);
     const float tw = static_cast<float>(RoundHalfEven(MeasureTextWidth(label)));
     const float th = static_cast<float>(RoundHalfEven(MeasureTextHeight(label)));
@@ -72,41 +65,37 @@ void DrawSubmarine(const Submarine& sub) {
     DrawString(label, Px(left), Px(top), White);
 }
 
-bool SubmarineOnScreen(const Submarine& sub) {
-    return sub.x <= 800.0f && sub.x + sub.width >= 0.0f && sub.y <= 600.0f && sub.y + 20.0f >= 0.0f;
-}
-
 void DrawMine(const Mine& mine) {
     const float cx = mine.x + 5.0f;
     const float cy = mine.y + 5.0f;
-    if (cx + 5.0f < 0.0f || cx - 5.0f > 800.0f || cy + 5.0f < 0.0f || cy - 5.0f > 600.0f) {
+    if (cx + 5.0f < 0.0f || cx - 5.0f > field::Width || cy + 5.0f < 0.0f || cy - 5.0f > field::Height) {
         return;
     }
-    FillCircle(Px(cx), Px(cy), 5, MineCyan);
-    DrawLine(Px(cx - 7.0f), Px(cy - 7.0f), 14, 14, MineCyan);
-    DrawLine(Px(cx + 7.0f), Px(cy - 7.0f), -14, 14, MineCyan);
+    FillCircle(Px(cx), Px(cy), 5, Cyan);
+    DrawLine(Px(cx - 7.0f), Px(cy - 7.0f), 14, 14, Cyan);
+    DrawLine(Px(cx + 7.0f), Px(cy - 7.0f), -14, 14, Cyan);
 }
 
 void DrawStatusBar() {
     const GameSession& s = gSession;
-    FillRect(0, 560, 800, 40, StatusGrey);
+    FillRect(0, field::StatusBarTop, field::Width, field::StatusBarHeight, Charcoal);
     UseFont(4);
     SetTextTransparent();
     DrawString("Score: " + std::to_string(s.score), 10, 570, White);
     DrawString("Level: " + std::to_string(s.level), 160, 570, White);
-    FillRect(610, 570, 180, 10, GaugeBack);
+    FillRect(610, 570, GaugeWidth, 10, DarkGrey);
 
     // The share of the level's stock still left, truncated to whole pixels.
     // Integer arithmetic gives the exact quotient: a binary float would put
     // 21 of 30 at 125.99999... and drop a pixel.
-    const std::int64_t stock = s.level + 20;
-    const int gaugeWidth = static_cast<int>(s.depthCharges * 180 / stock);
-    // Quarter and half of the stock, compared exactly (4n < stock, 2n < stock).
-    Colour gauge = GaugeGreen;
-    if (4 * s.depthCharges < stock) {
-        gauge = GaugeRed;
-    } else if (2 * s.depthCharges < stock) {
-        gauge = GaugeOrange;
+    const std::int64_t full = rules::GaugeFullScale(s.level);
+    const int gaugeWidth = static_cast<int>(s.depthCharges * GaugeWidth / full);
+    // Quarter and half of the full scale, compared exactly (4n < full, 2n < full).
+    Colour gauge = Green;
+    if (4 * s.depthCharges < full) {
+        gauge = Red;
+    } else if (2 * s.depthCharges < full) {
+        gauge = Orange;
     }
 
     DrawString("Lives:", 284, 570, White);
@@ -137,11 +126,11 @@ void DrawParticles() {
         }
         const int r = Px(p.radius / 2.0f);
         const int u = Px(p.x + static_cast<float>(r));
-        if (u + r < 0 || u - r > 800) {
+        if (u + r < 0 || u - r > field::Width) {
             continue;
         }
         const int v = Px(p.y + static_cast<float>(r));
-        if (v + r < 0 || v - r > 600) {
+        if (v + r < 0 || v - r > field::Height) {
             continue;
         }
         const int blue = static_cast<int>(drawRandom(128));
@@ -158,9 +147,9 @@ void DrawWorld() {
     if (!BeginDrawing()) {
         return;
     }
-    FillRect(0, 0, 800, 600, Black);
-    FillRect(0, 0, 800, 75, Sky);
-    FillRect(0, 80, 800, 600, Sea);
+    FillRect(0, 0, field::Width, field::Height, Black);
+    FillRect(0, 0, field::Width, field::SkyHeight, SkyBlue);
+    FillRect(0, field::SeaTop, field::Width, field::Height, SeaBlue);
 
     // Blinks in 200 ms steps during the grace period.
     if (!gSession.levelGrace || (NowMs() / 200) % 2 != 0) {
@@ -170,14 +159,14 @@ void DrawWorld() {
     const std::int64_t count = std::min<std::int64_t>(gTables.submarineCount, MaxSubmarines);
     for (std::int64_t i = 0; i < count; ++i) {
         const Submarine& sub = gTables.submarines[static_cast<std::size_t>(i)];
-        if (sub.active && SubmarineOnScreen(sub)) {
+        if (sub.active && rules::OnScreen(sub)) {
             DrawSubmarine(sub);
         }
     }
 
     for (const DepthCharge& c : gTables.charges) {
         if (c.active) {
-            FillRect(Px(c.x), Px(c.y), 10, 8, ChargeYellow);
+            FillRect(Px(c.x), Px(c.y), 10, 8, Yellow);
         }
     }
 

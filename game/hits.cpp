@@ -7,28 +7,22 @@ using rules::RandomInt;
 
 namespace {
 
-Particle* FreeParticle() {
-    for (Particle& p : gTables.particles) {
-        if (!p.active) return &p;
-    }
-    return nullptr;
-}
-
-bool ChargeTouches(const DepthCharge& c, const Submarine& sub) {
-    return c.x + 10 >= sub.x && sub.y + 20 >= c.y && sub.x + rules::RoundedF(sub.width) >= c.x &&
-           c.y + 10 >= sub.y;
+void ExplodeAtHull(const Submarine& sub) {
+    SpawnExplosion(sub.x + sub.width / 2, sub.y + field::SubmarineHeight / 2);
 }
 
 void HitSubmarine(Submarine& sub) {
-    if ((sub.type == Armoured && sub.hitPoints == 2) || sub.type == Heavy) {
-        SpawnExplosion(sub.x + sub.width / 2, sub.y + 10);
+    const SubmarineKind& kind = KindOf(sub.type);
+    if (kind.extraExplosion == ExtraExplosion::EveryHit ||
+        (kind.extraExplosion == ExtraExplosion::FirstHit && sub.hitPoints == kind.hitPoints)) {
+        ExplodeAtHull(sub);
     }
     sub.hitPoints = sub.hitPoints - 1;
     if (sub.hitPoints <= 0) {
         sub.active = 0;
         gSession.subsDestroyed = gSession.subsDestroyed + 1;
-        gSession.score = gSession.score + SubmarinePoints(sub.type);
-        SpawnExplosion(sub.x + sub.width / 2, sub.y + 10);
+        gSession.score = gSession.score + kind.points;
+        ExplodeAtHull(sub);
     }
 }
 
@@ -41,7 +35,7 @@ void ChargesAgainstSubmarines() {
         // hit has spent the charge.
         for (std::int64_t i = 0; i < gTables.submarineCount; ++i) {
             Submarine& sub = gTables.submarines[static_cast<std::size_t>(i)];
-            if (!sub.active || !ChargeTouches(c, sub)) continue;
+            if (!sub.active || !rules::TouchesHull(c.x, c.y, sub)) continue;
             HitSubmarine(sub);
             c.active = 0;
         }
@@ -49,7 +43,7 @@ void ChargesAgainstSubmarines() {
 }
 
 void SpawnExplosion(float x, float y) {
-    Particle* p = FreeParticle();
+    Particle* p = rules::FreeSlot(gTables.particles);
     if (!p) return;
     p->x = x;
     p->y = y;
@@ -65,7 +59,7 @@ void SpawnDebris(float x) {
     for (int round = 0; round < 7; ++round) {
         const std::int64_t dy = RandomInt(40);
         const std::int64_t dx = RandomInt(40);
-        Particle* p = FreeParticle();
+        Particle* p = rules::FreeSlot(gTables.particles);
         if (!p) continue;
         p->x = x + static_cast<float>(dx) - 16;
         p->y = static_cast<float>(48 + dy);

@@ -2,8 +2,8 @@
 // the next level.
 #include "game/game.h"
 
-#include "shell/shell.h"
-#include "shell/text.h"
+#include "game/rules.h"
+#include "platform/pixels.h"
 #include "sound/effects.h"
 
 #include <algorithm>
@@ -13,23 +13,16 @@
 
 namespace {
 
-constexpr Colour Black = PackColour(0, 0, 0);
-constexpr Colour Yellow = PackColour(255, 255, 0);
-constexpr Colour LightGrey = PackColour(200, 200, 200);
-
-// The summary answers only the window's close button.
-void HandleSummaryEvent() {
-    if (NextWindowEvent().kind == ShellEventKind::CloseRequested) {
-        EndProgram();
-    }
-}
+// The summary answers only the window's close button; every other event
+// is taken and dropped.
+bool SummaryClosed() { return NextWindowEvent().kind == ShellEventKind::CloseRequested; }
 
 void DrawSummary(const std::string& accuracy, const std::string& timeTaken, std::int64_t bonus) {
     ClearFrame(Black);
     if (!BeginDrawing()) {
         return;
     }
-    FillRect(0, 0, 800, 600, Black);
+    FillRect(0, 0, field::Width, field::Height, Black);
     DrawCentredText("LEVEL COMPLETED", 1, Yellow, Black, 100);
     UseFont(3);
     DrawString("Accuracy: " + accuracy + "%", 250, 240, LightGrey);
@@ -37,21 +30,6 @@ void DrawSummary(const std::string& accuracy, const std::string& timeTaken, std:
     DrawString("Ammo Bonus: " + std::to_string(bonus) + " points", 250, 280, LightGrey);
     DrawCentredText("Press Return to Continue", 3, Yellow, Black, 500);
     EndDrawing();
-}
-
-// Decimal digits of a non-negative number, most significant first, times a
-// small factor, in place.
-void MultiplyDigits(std::string& digits, int factor) {
-    int carry = 0;
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        const int d = (*it - '0') * factor + carry;
-        *it = static_cast<char>('0' + d % 10);
-        carry = d / 10;
-    }
-    while (carry > 0) {
-        digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
-        carry /= 10;
-    }
 }
 
 }  // namespace
@@ -72,71 +50,11 @@ bool LevelComplete() {
 }
 
 std::string FormatAccuracy(float accuracy) {
-    if (!std::isfinite(accuracy)) {
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(accuracy));
-        return buffer;
-    }
-    // A float is m * 2^e exactly, m a 24-bit integer. Write that value out
-    // in full as decimal digits (m * 5^k / 10^k for e = -k), then round at
-    // the second decimal looking at every digit after it, so that only an
-    // exact tie goes to the even digit.
-    const bool negative = std::signbit(accuracy);
-    int exponent = 0;
-    const float fraction = std::frexp(std::fabs(accuracy), &exponent);
-    auto mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
-    exponent -= 24;
-    std::string digits = std::to_string(mantissa);
-    std::size_t decimals = 0;
-    if (exponent >= 0) {
-        for (int i = 0; i < exponent; ++i) {
-            MultiplyDigits(digits, 2);
-        }
-    } else {
-        for (int i = 0; i < -exponent; ++i) {
-            MultiplyDigits(digits, 5);
-        }
-        decimals = static_cast<std::size_t>(-exponent);
-    }
-    // Pad so there are at least two decimals and one integer digit.
-    if (decimals < 2) {
-        digits.append(2 - decimals, '0');
-        decimals = 2;
-    }
-    if (digits.size() < decimals + 1) {
-        digits.insert(0, decimals + 1 - digits.size(), '0');
-    }
-    const std::size_t cut = digits.size() - (decimals - 2);
-    std::string kept = digits.substr(0, cut);
-    const std::string rest = digits.substr(cut);
-    bool roundUp = false;
-    if (!rest.empty()) {
-        if (rest[0] > '5') {
-            roundUp = true;
-        } else if (rest[0] == '5') {
-            const bool beyond = rest.find_first_not_of('0', 1) != std::string::npos;
-            roundUp = beyond || ((kept.back() - '0') % 2 == 1);
-        }
-    }
-    if (roundUp) {
-        std::size_t i = kept.size();
-        while (i > 0 && kept[i - 1] == '9') {
-            kept[--i] = '0';
-        }
-        if (i == 0) {
-            kept.insert(kept.begin(), '1');
-        } else {
-            ++kept[i - 1];
-        }
-    }
-    const std::size_t firstNonZero = kept.find_first_not_of('0');
-    const std::size_t integerDigits = kept.size() - 2;
-    const std::size_t start = std::min(firstNonZero, integerDigits - 1);
-    std::string text = kept.substr(start, integerDigits - start) + "." + kept.substr(integerDigits);
-    if (negative && text != "0.00") {
-        text.insert(text.begin(), '-');
-    }
-    return text;
+    // The C library prints the float's exact value rounded to two decimals,
+    // an exact tie to even.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(accuracy));
+    return buffer;
 }
 
 std::string FormatTimeTaken(std::int64_t elapsedMs) {
@@ -154,12 +72,8 @@ std::string FormatTimeTaken(std::int64_t elapsedMs) {
            std::to_string(seconds) + " seconds";
 }
 
-void CompleteLevel() {
+Outcome CompleteLevel() {
     GameSession& s = gSession;
-
-    for (DepthCharge& c : gTables.charges) {
-        c.active = 0;
-    }
 
     const std::int64_t elapsed = NowMs() - s.levelStartTime;
     // The ratio is formed in double and kept as the nearest 32-bit float.
@@ -171,20 +85,10 @@ void CompleteLevel() {
     const std::int64_t bonus = s.depthCharges * 20;
     s.score += bonus;
 
-    SynthesizeEffect(EffectLevelCleared);
-    PlayEffect(EffectLevelCleared);
+    rules::Sound(EffectLevelCleared);
+    ClearSea();
 
-    for (Mine& m : gTables.mines) {
-        m.active = 0;
-    }
-    for (DepthCharge& c : gTables.charges) {
-        c.active = 0;
-    }
-    for (Submarine& sub : gTables.submarines) {
-        sub.active = 0;
-    }
-
-    HandleSummaryEvent();
+    if (SummaryClosed()) return Outcome::Quit;
 
     const std::string accuracyText = FormatAccuracy(accuracy);
     const std::string timeText = FormatTimeTaken(elapsed);
@@ -198,7 +102,7 @@ void CompleteLevel() {
         if (IsKeyHeld(Key::Return)) {
             break;
         }
-        HandleSummaryEvent();
+        if (SummaryClosed()) return Outcome::Quit;
     }
 
     if (SlotHasSound(EffectSlot)) {
@@ -208,19 +112,18 @@ void CompleteLevel() {
     s.level += 1;
     if (s.level % 10 == 0 && s.lives <= 5) {
         s.lives += 1;
-        SynthesizeEffect(EffectExtraLife);
-        PlayEffect(EffectExtraLife);
+        rules::Sound(EffectExtraLife);
     }
 
     s.levelGrace = true;
     s.levelGraceStart = NowMs();
-    // 1 + 0.02 L held as the nearest 32-bit float.
-    s.spawnSpeedBase = static_cast<float>(1.0 + 0.02 * static_cast<double>(s.level));
+    s.spawnSpeedBase = rules::SpawnSpeedFor(s.level);
 
     StartLevel();
 
-    s.depthCharges = s.level == 1 ? 20 : s.level + 20;
+    s.depthCharges = rules::StockSize(s.level);
     s.chargesDropped = 0;
     s.subsDestroyed = 0;
     s.levelStartTime = NowMs();
+    return Outcome::GoOn;
 }

@@ -1,7 +1,8 @@
 // The program-wide game state: control flags, gameplay fields and the
-// fixed-capacity entity tables.
+// fixed-capacity entity tables, with a new game and one frame of play.
 #pragma once
 
+#include "game/kinds.h"
 #include "platform/platform.h"
 
 #include <array>
@@ -10,7 +11,14 @@
 
 enum Difficulty : int { Easy = 0, Medium = 1, Hard = 2 };
 
-enum SubmarineType : std::int64_t { Standard = 0, Fast = 1, Armoured = 2, Rammer = 3, Heavy = 4 };
+// What a step of the main loop or a blocking screen asks of the shell,
+// which acts on it.
+enum class Outcome {
+    Stay,     // nothing: the same state again at the next iteration
+    GoOn,     // the screen is done (the leaderboard left)
+    Restart,  // a new game through the title screen
+    Quit,     // the program ends
+};
 
 struct Point2f {
     float x = 0;
@@ -23,7 +31,7 @@ struct Submarine {
     float speed = 0;
     std::int64_t direction = 0;
     std::int64_t hitPoints = 0;
-    std::int64_t type = Standard;
+    SubmarineType type = Standard;
     std::int64_t active = 0;
     float width = 0;
     std::int64_t attackAt = 0;
@@ -63,11 +71,10 @@ constexpr int ParticleSlots = 24;
 constexpr int FloatingTextSlots = 10;
 
 struct GameSession {
-    // Control fields.
+    // Control fields (the sound switch lives with the sound: SoundOn).
     bool showLeaderboard = false;
     bool paused = false;
     bool gameOver = false;
-    bool soundOn = true;
     int difficulty = Easy;
     std::int64_t frameStart = 0;
 
@@ -105,10 +112,21 @@ struct EntityTables {
 
 extern GameSession gSession;
 extern EntityTables gTables;
-// Red, orange, yellow, green, cyan and an unused sixth entry.
-extern std::array<Colour, 6> gColourTable;
 
-// Start-up: tables allocated, gameplay defaults, colour table.
+// Start-up: fresh tables and gameplay defaults.
 void InitGameState();
+
+// A new game at gSession.difficulty: score, lives, level 1 with its fleet
+// (drawn from the shared generator after the level-start effect). The shell
+// calls it after the title screen, once it has set the window title and
+// loaded the leaderboard.
 void NewGame();
-void PlayFrame();
+
+// One frame of play, called by the main loop's play step before it
+// presents: the ship's input (unless paused), the level summary when the
+// level is done, the fleet, the attacks and hits, then DrawWorld. Quit when
+// the window was closed on the level summary; Stay otherwise.
+Outcome PlayFrame();
+
+// Deactivates every submarine, mine and depth charge.
+void ClearSea();

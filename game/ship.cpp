@@ -5,29 +5,25 @@
 namespace {
 
 void ShowReloading() {
-    for (FloatingText& t : gTables.texts) {
-        if (t.active) continue;
-        t.x = gSession.shipX + 40;
-        t.y = 54;
-        t.text = "Reloading!";
-        t.alpha = 255;
-        t.colour = PackColour(0, 0, 0);
-        t.active = 1;
-        return;
-    }
+    FloatingText* t = rules::FreeSlot(gTables.texts);
+    if (!t) return;
+    t->x = gSession.shipX + field::ShipWidth / 2;
+    t->y = field::ShipTop;
+    t->text = "Reloading!";
+    t->alpha = 255;
+    t->colour = Black;
+    t->active = 1;
 }
 
 void DropCharge() {
-    for (DepthCharge& c : gTables.charges) {
-        if (c.active) continue;
-        c.x = gSession.shipX + 35;
-        c.y = 74;
-        c.active = 1;
-        rules::Sound(EffectDrop);
-        gSession.depthCharges = gSession.depthCharges - 1;
-        gSession.chargesDropped = gSession.chargesDropped + 1;
-        return;
-    }
+    DepthCharge* c = rules::FreeSlot(gTables.charges);
+    if (!c) return;
+    c->x = gSession.shipX + field::ChargeDropOffset;
+    c->y = field::ShipBottom;
+    c->active = 1;
+    rules::Sound(EffectDrop);
+    gSession.depthCharges = gSession.depthCharges - 1;
+    gSession.chargesDropped = gSession.chargesDropped + 1;
 }
 
 }  // namespace
@@ -41,7 +37,7 @@ void ShipInput() {
     }
     if (IsKeyHeld(Key::Right)) {
         s.shipX = s.shipX + step;
-        if (s.shipX > 720) s.shipX = 720;
+        if (s.shipX > field::ShipMaxX) s.shipX = field::ShipMaxX;
     }
     if (!IsKeyHeld(Key::Space)) return;
     const std::int64_t now = NowMs();
@@ -61,7 +57,7 @@ void SinkDepthCharges() {
     for (DepthCharge& c : gTables.charges) {
         if (!c.active) continue;
         c.y = c.y + gSession.depthChargeSinkSpeed;
-        if (c.y >= 540) {
+        if (c.y >= field::SeaFloor) {
             rules::Sound(EffectSplash);
             c.active = 0;
         }

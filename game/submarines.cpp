@@ -9,29 +9,36 @@ using rules::RandomInt;
 
 namespace {
 
-// Shares in percent of Standard, Fast, Armoured and Heavy; the rest are
-// Rammers.
-struct TypeMix {
-    std::int64_t standard, fast, armoured, heavy;
-};
-
-TypeMix MixFor(std::int64_t level) {
-    if (level <= 2) return {100, 0, 0, 0};
-    if (level <= 4) return {80, 10, 10, 0};
-    if (level == 5) return {70, 10, 10, 10};
-    if (level <= 10) return {60, 15, 10, 10};
-    if (level <= 20) return {60, 20, 5, 10};
-    if (level <= 30) return {50, 20, 5, 20};
-    return {40, 20, 5, 25};
+const FleetMix& MixFor(std::int64_t level) {
+    for (const FleetMix& mix : FleetMixes) {
+        if (level <= mix.lastLevel) return mix;
+    }
+    return FleetMixes.back();
 }
 
-bool OnScreen(const Submarine& sub) {
-    return sub.x <= 800 && sub.x + sub.width >= 0 && sub.y <= 600 && sub.y + 20 >= 0;
+// The kind of a new submarine from a draw r of 0..99, by the level's shares.
+SubmarineType KindFor(std::int64_t r, const FleetMix& mix) {
+    if (r < mix.standard) return Standard;
+    if (r < mix.standard + mix.fast) return Fast;
+    if (r < mix.standard + mix.fast + mix.armoured) return Armoured;
+    if (r < mix.standard + mix.fast + mix.armoured + mix.heavy) return Heavy;
+    return Rammer;
 }
+
+bool InShipBand(float y) { return rules::Within(y, field::ShipTop, field::ShipBottom); }
 
 // Pushes a submarine out of the ship's band.
 void KeepOutOfSurface(Submarine& sub, float to) {
-    if (rules::Within(sub.y, 54, 74)) sub.y = to;
+    if (InShipBand(sub.y)) sub.y = to;
+}
+
+// Out of the ship's band, or up from below the floor.
+void KeepInWater(Submarine& sub) {
+    if (InShipBand(sub.y)) {
+        sub.y = field::UnderShipBand;
+    } else if (sub.y > field::SeaFloor) {
+        sub.y = field::AboveSeaFloor;
+    }
 }
 
 // Per-frame values shared by every submarine of the frame.
@@ -43,12 +50,11 @@ struct Prelude {
     double now = 0;
 };
 
-void TurnRoll(Submarine& sub, std::int64_t& roll, std::int64_t fastOrHeavy, std::int64_t others) {
+// A fresh roll of 0..100; at or below the band's threshold (raised by the
+// kind's turn bonus) the submarine turns about.
+void TurnRoll(Submarine& sub, std::int64_t& roll, std::int64_t threshold) {
     roll = RandomInt(100);
-    const bool fastOrHeavyKind = sub.type == Fast || sub.type == Heavy;
-    if ((fastOrHeavyKind && roll <= fastOrHeavy) || (!fastOrHeavyKind && roll <= others)) {
-        sub.direction = -sub.direction;
-    }
+    if (roll <= threshold + KindOf(sub.type).turnBonus) sub.direction = -sub.direction;
 }
 
 void CruiseBand1(Submarine& sub, Prelude& p) {
@@ -57,14 +63,14 @@ void CruiseBand1(Submarine& sub, Prelude& p) {
     if (sub.type == Fast && level >= 10 && level <= 14) {
         sub.y = static_cast<float>(sub.y + 2 * std::sin(p.now / 128));
     }
-    KeepOutOfSurface(sub, 84);
-    TurnRoll(sub, p.roll, 1, 0);
+    KeepOutOfSurface(sub, field::JustUnderShipBand);
+    TurnRoll(sub, p.roll, 0);
 }
 
 // Bands 2 and 3: weaving cruise with a faster sine on band 3.
 void CruiseWeaving(Submarine& sub, std::int64_t slot, Prelude& p, bool band3) {
     const std::int64_t level = gSession.level;
-    if (sub.y < 4) sub.y = 4;
+    if (sub.y < field::SubmarineCeiling) sub.y = field::SubmarineCeiling;
     p.roll = RandomInt(100);
     sub.x = sub.x + static_cast<float>(sub.direction) * sub.speed;
     double a;
@@ -78,12 +84,8 @@ void CruiseWeaving(Submarine& sub, std::int64_t slot, Prelude& p, bool band3) {
     if (!band3 && sub.type == Fast && level >= 18 && level <= 24) {
         sub.x = sub.x + static_cast<float>(sub.direction) * sub.speed;
     }
-    if (rules::Within(sub.y, 54, 74)) {
-        sub.y = 94;
-    } else if (sub.y > 540) {
-        sub.y = 510;
-    }
-    TurnRoll(sub, p.roll, 2, 1);
+    KeepInWater(sub);
+    TurnRoll(sub, p.roll, 1);
 }
 
 // Moves x one step of the given size towards the ship.
@@ -113,10 +115,10 @@ void RammerBand(Submarine& sub, Prelude& p, std::int64_t nowMs) {
 }
 
 void CommonStep(Submarine& sub, std::int64_t nowMs) {
-    if (sub.y < 4) sub.y = 4;
-    sub.speed = std::clamp(rules::RoundedF(sub.speed), 0.0f, 5.0f);
-    KeepOutOfSurface(sub, 94);
-    const float right = 800 - sub.width;
+    if (sub.y < field::SubmarineCeiling) sub.y = field::SubmarineCeiling;
+    sub.speed = std::clamp(RoundHalfEvenF(sub.speed), 0.0f, 5.0f);
+    KeepOutOfSurface(sub, field::UnderShipBand);
+    const float right = field::Width - sub.width;
     if (sub.x <= 0) {
         sub.x = 0;
         sub.direction = 1;
@@ -150,7 +152,7 @@ std::int64_t SubmarineCountFor(int difficulty, std::int64_t level) {
 
 float HullWidthFor(std::int64_t level) {
     if (level <= 10) return 75;
-    const std::int64_t w = Rounded(75 - 1.4 * static_cast<double>(level - 10));
+    const std::int64_t w = RoundHalfEven(75 - 1.4 * static_cast<double>(level - 10));
     return static_cast<float>(std::clamp<std::int64_t>(w, 40, 75));
 }
 
@@ -165,13 +167,11 @@ float RammerSpeed() {
 void StartLevel() {
     rules::Sound(EffectLevelStart);
 
-    for (Submarine& sub : gTables.submarines) sub.active = 0;
-    for (Mine& m : gTables.mines) m.active = 0;
-    for (DepthCharge& c : gTables.charges) c.active = 0;
+    ClearSea();
     for (Particle& p : gTables.particles) p.active = 0;
 
     GameSession& s = gSession;
-    const TypeMix mix = MixFor(s.level);
+    const FleetMix& mix = MixFor(s.level);
     const std::int64_t count =
         std::min<std::int64_t>(rules::SubmarineCountFor(s.difficulty, s.level), MaxSubmarines);
     gTables.submarineCount = count;
@@ -179,45 +179,27 @@ void StartLevel() {
 
     for (std::int64_t m = 0; m < count; ++m) {
         // The level number stops growing here; the count above used it unclamped.
-        if (s.level > 35) s.level = 35;
+        if (s.level > rules::LevelCap) s.level = rules::LevelCap;
         const float width = rules::HullWidthFor(s.level);
         Submarine& sub = gTables.submarines[static_cast<std::size_t>(m)];
 
-        sub.x = static_cast<float>(RandomInt(static_cast<std::int64_t>(800 - width)));
+        sub.x = static_cast<float>(RandomInt(static_cast<std::int64_t>(field::Width - width)));
         const std::int64_t depth =
             s.difficulty == Easy ? 450 - 40 * m : 450 - 40 * (m + 1 - s.level / 3);
         sub.y = static_cast<float>(depth);
         sub.active = 1;
-        if (rules::Within(sub.y, 54, 74)) {
-            sub.y = 94;
-        } else if (sub.y > 540) {
-            sub.y = 510;
-        }
+        KeepInWater(sub);
 
-        const std::int64_t r = RandomInt(99);
-        if (r < mix.standard) {
-            sub.type = Standard;
-            sub.speed = 2 * s.spawnSpeedBase;
-            sub.hitPoints = 1;
-        } else if (r < mix.standard + mix.fast) {
-            sub.type = Fast;
-            sub.speed = 3 * s.spawnSpeedBase;
-            sub.hitPoints = 1;
-        } else if (r < mix.standard + mix.fast + mix.armoured) {
-            sub.type = Armoured;
-            sub.speed = 1 * s.spawnSpeedBase;
-            sub.hitPoints = 2;
-        } else if (r < mix.standard + mix.fast + mix.armoured + mix.heavy) {
-            sub.type = Heavy;
-            sub.speed = 0.5f * s.spawnSpeedBase;
-            sub.hitPoints = 3;
-        } else {
-            sub.type = Rammer;
-            sub.speed = 1.0f;
-            sub.hitPoints = 1;
+        sub.type = KindFor(RandomInt(99), mix);
+        const SubmarineKind& kind = KindOf(sub.type);
+        sub.hitPoints = kind.hitPoints;
+        if (sub.type == Rammer) {
+            sub.speed = kind.speed;
             const std::int64_t delay = rules::IsEasy() ? 3000 : 2000;
             sub.attackAt = now + delay + RandomInt(2000);
             sub.attacking = 0;
+        } else {
+            sub.speed = kind.speed * s.spawnSpeedBase;
         }
 
         sub.direction = 2 * RandomInt(1) - 1;
@@ -243,12 +225,12 @@ void MoveSubmarines() {
     p.k = static_cast<float>(0.25 + 0.05 * static_cast<double>(s.level));
     p.roll = RandomInt(100);
     const std::int64_t j = RandomInt(10);
-    p.homing = std::min<std::int64_t>(static_cast<std::int64_t>(rules::RoundedF(3 * p.k)), 5);
+    p.homing = std::min<std::int64_t>(static_cast<std::int64_t>(RoundHalfEvenF(3 * p.k)), 5);
     p.target = s.shipX + static_cast<float>(j - 5) * p.k;
 
     for (std::int64_t i = 0; i < gTables.submarineCount; ++i) {
         Submarine& sub = gTables.submarines[static_cast<std::size_t>(i)];
-        if (!sub.active || !OnScreen(sub)) continue;
+        if (!sub.active || !rules::OnScreen(sub)) continue;
         if (sub.type == Rammer) {
             RammerBand(sub, p, nowMs);
         } else if (s.level <= 15) {

@@ -24,6 +24,25 @@ constexpr int ColourRed(Colour c) { return static_cast<int>(c & 0xFF); }
 constexpr int ColourGreen(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int ColourBlue(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
 
+// The palette: every colour the game paints with, named once.
+inline constexpr Colour Black = PackColour(0, 0, 0);
+inline constexpr Colour White = PackColour(255, 255, 255);
+inline constexpr Colour Grey = PackColour(128, 128, 128);
+inline constexpr Colour LightGrey = PackColour(200, 200, 200);
+inline constexpr Colour DarkGrey = PackColour(80, 80, 80);
+inline constexpr Colour Charcoal = PackColour(50, 50, 50);
+inline constexpr Colour Red = PackColour(255, 0, 0);
+inline constexpr Colour Orange = PackColour(255, 165, 0);
+inline constexpr Colour Yellow = PackColour(255, 255, 0);
+inline constexpr Colour Lime = PackColour(128, 255, 0);
+inline constexpr Colour Green = PackColour(0, 255, 0);
+inline constexpr Colour Cyan = PackColour(0, 255, 255);
+inline constexpr Colour SkyBlue = PackColour(135, 206, 250);
+inline constexpr Colour SeaBlue = PackColour(0, 105, 148);
+inline constexpr Colour Navy = PackColour(0, 0, 128);
+inline constexpr Colour Midnight = PackColour(0, 0, 50);
+inline constexpr Colour Purple = PackColour(128, 0, 128);
+
 // ---------------------------------------------------------------- drawing
 
 constexpr int ScreenWidth = 800;
@@ -46,7 +65,7 @@ void DrawLine(int x, int y, int width, int height, Colour colour);
 // called earlier in the same pass, the measured box is first filled with
 // the background.
 void DrawString(const std::string& text, int x, int y, Colour colour,
-                Colour background = PackColour(0, 0, 0));
+                Colour background = Black);
 void SetTextTransparent();
 double MeasureTextWidth(const std::string& text);
 double MeasureTextHeight(const std::string& text);

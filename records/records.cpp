@@ -3,10 +3,9 @@
 #include "records/records.h"
 
 #include "game/session.h"
+#include "platform/pixels.h"
 #include "platform/platform.h"
 #include "records/leaderboard.h"
-#include "shell/shell.h"
-#include "shell/text.h"
 
 #include <cstdint>
 
@@ -18,10 +17,6 @@ bool gameOverBegun = false;
 bool nameEntered = false;
 
 constexpr std::size_t MaxNameUnits = 16;
-
-const Colour Black = PackColour(0, 0, 0);
-const Colour White = PackColour(255, 255, 255);
-const Colour Yellow = PackColour(255, 255, 0);
 
 // Decodes one UTF-8 character at text[i], advancing i. A byte that does not
 // start a well-formed sequence stands for one character of its own
@@ -62,20 +57,14 @@ char32_t DecodeUtf8(const std::string& text, std::size_t& i) {
     return code;
 }
 
-void DeactivateWorld() {
-    for (Mine& mine : gTables.mines) mine.active = 0;
-    for (DepthCharge& charge : gTables.charges) charge.active = 0;
-    for (Submarine& sub : gTables.submarines) sub.active = 0;
-}
-
-void DrawGameOverScreen() {
+void DrawGameOverScreen(std::int64_t score) {
     if (!BeginDrawing()) return;
     ClearFrame(Black);
     FillRect(0, 0, ScreenWidth, ScreenHeight, Black);
-    DrawCentredText("GAME OVER", 2, PackColour(255, 0, 0), Black, 110);
+    DrawCentredText("GAME OVER", 2, Red, Black, 110);
     DrawCentredText("Alas, brave captain, you have died!", 3, Yellow, Black, 160);
-    DrawCentredText("\u26B0\uFE0F", 2, PackColour(128, 128, 128), Black, 250);
-    DrawCentredText("Final Score: " + std::to_string(gSession.score), 1, White, Black, 300);
+    DrawCentredText("\u26B0\uFE0F", 2, Grey, Black, 250);
+    DrawCentredText("Final Score: " + std::to_string(score), 1, White, Black, 300);
     DrawCentredText("Press Return to Restart Game or ESC to Quit", 3, Yellow, Black, 520);
     EndDrawing();
 }
@@ -85,7 +74,7 @@ void DrawLeaderboardScreen() {
     ClearFrame(Black);
     FillRect(0, 0, ScreenWidth, ScreenHeight, Black);
     DrawCentredText("GAME LEADERBOARD", 1, Yellow, Black, 100);
-    DrawCentredText("Famous Zorvanders", 3, PackColour(255, 165, 0), Black, 140);
+    DrawCentredText("Famous Zorvanders", 3, Orange, Black, 140);
     // Still in font 3.
     for (std::size_t i = 0; i < gLeaderboard.size(); ++i) {
         const std::string& name = gLeaderboard[i].name;
@@ -128,16 +117,16 @@ std::string CleanLeaderboardName(const std::string& text) {
     return cleaned.empty() ? std::string("Anonymous") : cleaned;
 }
 
-void EnterLeaderboardName() {
+void EnterLeaderboardName(std::int64_t score) {
     const std::string typed = AskForText("High Score!", "Enter your name for the leaderboard:", "");
     LeaderboardEntry entry;
     entry.name = CleanLeaderboardName(typed);
-    entry.score = gSession.score;
+    entry.score = score;
     InsertLeaderboardEntry(entry);
     SaveLeaderboard();
 }
 
-void GameOverStep() {
+Outcome GameOverStep(std::int64_t score) {
     SleepMs(1);
     if (!gameOverBegun) {
         gameOverBegun = true;
@@ -145,26 +134,26 @@ void GameOverStep() {
     }
     // A score that does not qualify is tested again on the next pass: the
     // table may change meanwhile (scores cleared from the menu).
-    if (!nameEntered && QualifiesForLeaderboard(gSession.score)) {
-        EnterLeaderboardName();
+    if (!nameEntered && QualifiesForLeaderboard(score)) {
+        EnterLeaderboardName(score);
         nameEntered = true;
     }
-    DrawGameOverScreen();
+    DrawGameOverScreen(score);
     PresentFrame();
     PollKeyboard();
     if (IsKeyHeld(Key::Return)) {
-        DeactivateWorld();
-        RestartFromTitle();
-    } else if (IsKeyHeld(Key::Escape)) {
-        EndProgram();
+        ClearSea();
+        return Outcome::Restart;
     }
+    if (IsKeyHeld(Key::Escape)) return Outcome::Quit;
+    return Outcome::Stay;
 }
 
-void LeaderboardStep() {
+Outcome LeaderboardStep() {
     DrawLeaderboardScreen();
     PresentFrame();
     PollKeyboard();
-    if (IsKeyHeld(Key::Return)) gSession.showLeaderboard = false;
+    return IsKeyHeld(Key::Return) ? Outcome::GoOn : Outcome::Stay;
 }
 
 void ClearHighScores() {

@@ -2,6 +2,7 @@
 // main loop and the title screen.
 #include "game/session.h"
 #include "platform/platform.h"
+#include "records/leaderboard.h"
 #include "records/records.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
@@ -10,37 +11,9 @@
 
 #include <string>
 
-void BuildGameMenus() {
-    if (!BuildMenuBar()) return;
-    AddMenuItem(AppAboutItem, "");
-    AddMenu("Game");
-    AddMenuItem(NewGameItem, "New Game");
-    AddMenuSeparator();
-    AddMenuItem(ShowLeaderboardItem, "Show Leaderboard");
-    AddMenuItem(ClearHighScoresItem, "Clear High Scores");
-    AddMenuSeparator();
-    AddMenuItem(PauseResumeItem, "Pause/Resume Game");
-    AddMenuItem(SoundItem, "");
-    AddMenu("Difficulty");
-    AddMenuItem(EasyItem, "Easy");
-    AddMenuItem(MediumItem, "Medium");
-    AddMenuItem(HardItem, "Hard");
-}
+namespace {
 
-void SetSoundItemText() { RenameMenuItem(SoundItem, gSession.soundOn ? SoundOnText : SoundOffText); }
-
-void SetWindowTitleForDifficulty() {
-    int d = gSession.difficulty;
-    if (d < Easy || d > Hard) d = Easy;
-    ChangeWindowTitle(std::string(GameTitlePrefix) + DifficultyNames[static_cast<std::size_t>(d)] + ")");
-}
-
-void SetDifficultyChecks(int difficulty) {
-    CheckMenuItem(EasyItem, difficulty == Easy);
-    CheckMenuItem(MediumItem, difficulty == Medium);
-    CheckMenuItem(HardItem, difficulty == Hard);
-}
-
+// 0, 1 or 2 for the difficulty items, -1 for any other identifier.
 int DifficultyOfItem(int item) {
     switch (item) {
         case EasyItem: return Easy;
@@ -50,19 +23,57 @@ int DifficultyOfItem(int item) {
     }
 }
 
-void ChooseDifficulty(int difficulty) {
-    SetDifficultyChecks(difficulty);
-    gSession.difficulty = difficulty;
-}
-
-void ToggleSound() {
-    gSession.soundOn = !gSession.soundOn;
-    SetSoundItemText();
-}
-
+// About, second step: the box, the catalogue page on request, the window
+// back in front.
 void RunAboutCommand() {
     if (ShowAboutBox() == 1) OpenWithSystem(catalogueAddress);
     RaiseGameWindow();
+}
+
+}  // namespace
+
+void BuildGameMenus() {
+    if (!BuildMenuBar()) return;
+    int menu = ApplicationMenu;
+    for (const MenuCommand& command : MenuCommands) {
+        if (command.menu == ApplicationMenu) {
+            // The platform makes Quit; About is there but inactive until added.
+            if (command.identifier == AppAboutItem) AddMenuItem(AppAboutItem, "");
+            continue;
+        }
+        if (command.menu == NoMenu) continue;
+        if (command.menu != menu) {
+            menu = command.menu;
+            AddMenu(MenuTitles[static_cast<std::size_t>(menu)]);
+        }
+        if (command.separatorBefore) AddMenuSeparator();
+        AddMenuItem(command.identifier, command.text);
+    }
+}
+
+void SetSoundItemText() { RenameMenuItem(SoundItem, SoundOn() ? SoundOnText : SoundOffText); }
+
+void SetWindowTitleForDifficulty() {
+    int d = gSession.difficulty;
+    if (d < Easy || d > Hard) d = Easy;
+    ChangeWindowTitle(std::string(GameTitlePrefix) + DifficultyNames[static_cast<std::size_t>(d)] + ")");
+}
+
+void StartNewGame() {
+    SetWindowTitleForDifficulty();
+    LoadLeaderboard();
+    NewGame();
+}
+
+void SetDifficultyChecks(int difficulty) {
+    CheckMenuItem(EasyItem, difficulty == Easy);
+    CheckMenuItem(MediumItem, difficulty == Medium);
+    CheckMenuItem(HardItem, difficulty == Hard);
+}
+
+void ToggleSound() {
+    SetSoundOn(!SoundOn());
+    SetSoundItemText();
 }
 
 void PlayPauseEffect() {
@@ -72,7 +83,8 @@ void PlayPauseEffect() {
 
 void ActOnMenuCommand(int item, bool raiseForLeaderboard) {
     if (int d = DifficultyOfItem(item); d >= 0) {
-        ChooseDifficulty(d);
+        SetDifficultyChecks(d);
+        gSession.difficulty = d;
         RestartFromTitle();
         return;
     }

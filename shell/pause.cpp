@@ -4,14 +4,13 @@
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
-#include "shell/text.h"
+#include "platform/pixels.h"
 
 void PauseStep() {
     if (BeginDrawing()) {
-        const Colour black = PackColour(0, 0, 0);
-        ClearFrame(black);
-        DrawCentredText(PausedText, 1, PackColour(255, 255, 0), black, 200);
-        DrawCentredText(ResumeText, 3, PackColour(255, 255, 255), black, 320);
+        ClearFrame(Black);
+        DrawCentredText(PausedText, 1, Yellow, Black, 200);
+        DrawCentredText(ResumeText, 3, White, Black, 320);
         EndDrawing();
     }
     PresentFrame();

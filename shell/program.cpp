@@ -18,7 +18,7 @@ void SetControlFields() {
     gSession.showLeaderboard = false;
     gSession.paused = false;
     gSession.gameOver = false;
-    gSession.soundOn = true;
+    SetSoundOn(true);
     gSession.difficulty = Easy;
     gSession.frameStart = 0;
 }
@@ -46,8 +46,14 @@ void PlayStep() {
     }
     if (WasKeyReleased(Key::Q)) RestartFromTitle();
     if (WasKeyReleased(Key::S)) ToggleSound();
-    PlayFrame();
+    if (PlayFrame() == Outcome::Quit) EndProgram();
     PresentFrame();
+}
+
+// What the game-over screen asked for.
+void ActOn(Outcome outcome) {
+    if (outcome == Outcome::Restart) RestartFromTitle();
+    if (outcome == Outcome::Quit) EndProgram();
 }
 
 // Pads the iteration to FrameInterval from its start, sleeping.
@@ -61,14 +67,14 @@ void PaceFrame() {
         gSession.frameStart = NowMs();
         HandleEvent(NextWindowEvent());
         if (gSession.showLeaderboard) {
-            LeaderboardStep();
+            if (LeaderboardStep() == Outcome::GoOn) gSession.showLeaderboard = false;
         } else if (gSession.paused) {
             PauseStep();
             PaceFrame();
         } else {
             PollKeyboard();
             if (gSession.gameOver) {
-                GameOverStep();
+                ActOn(GameOverStep(gSession.score));
             } else {
                 PlayStep();
                 PaceFrame();
@@ -99,7 +105,7 @@ void RunProgram() {
     gSession.difficulty = Easy;
     SetDifficultyChecks(Easy);
     ChangeWindowTitle(std::string(GameTitlePrefix) + DifficultyNames[Easy] + ")");
-    NewGame();
+    StartNewGame();
     MainLoop();
 }
 
@@ -112,5 +118,5 @@ void EndProgram() {
 void RestartFromTitle() {
     ClearGameOverMarks();
     RunTitleScreen();
-    NewGame();
+    StartNewGame();
 }

@@ -6,19 +6,23 @@
 extern int titleColourIndex;
 extern int titleFrameCounter;
 
+// The title screen's own loop; returns once Return is held. Menu commands
+// and the close button are acted on while it runs.
+void RunTitleScreen();
+// Sets the window title from the difficulty, loads the leaderboard, and
+// starts a new game: every new game goes through here.
+void StartNewGame();
+
 // Menu bar with the "Game" and "Difficulty" menus; nothing without a bar.
 void BuildGameMenus();
 // Check mark on the given difficulty's item, off on the other two.
 void SetDifficultyChecks(int difficulty);
-// 0, 1 or 2 for the difficulty items, -1 for any other identifier.
-int DifficultyOfItem(int item);
-// Check marks and difficulty (the caller restarts through the title).
-void ChooseDifficulty(int difficulty);
-// Inverts soundOn and renames the sound item to match.
+// Inverts the sound switch and renames the sound item to match.
 void ToggleSound();
-// About, second step: the box, the catalogue page on request, the window
-// back in front.
-void RunAboutCommand();
+// The sound item's text names the state in force.
+void SetSoundItemText();
+// "ZORVANDER v1.02 (<difficulty name>)".
+void SetWindowTitleForDifficulty();
 // Acts on a menu command as the main loop (raiseForLeaderboard) or the
 // title screen does; the two differ only in bringing the window to the front
 // for "Show Leaderboard".
@@ -28,3 +32,5 @@ void PlayPauseEffect();
 
 // The pause screen: draw, present, poll, P released resumes.
 void PauseStep();
+// The About box: 2 for "Ok", 1 for "See My Other Apps".
+int ShowAboutBox();

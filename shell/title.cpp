@@ -1,11 +1,10 @@
 // The title and instructions screen, with its own loop and menu handling.
 #include "game/session.h"
 #include "platform/platform.h"
-#include "records/records.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
-#include "shell/text.h"
+#include "platform/pixels.h"
 #include "sound/effects.h"
 
 #include <array>
@@ -16,27 +15,21 @@ int titleFrameCounter = 0;
 
 namespace {
 
-constexpr std::array<Colour, 5> TitleColours = {
-    PackColour(255, 0, 0), PackColour(255, 165, 0), PackColour(255, 255, 0),
-    PackColour(0, 255, 0), PackColour(0, 255, 255)};
-
-const Colour Background = PackColour(0, 0, 50);
+constexpr std::array<Colour, 5> TitleColours = {Red, Orange, Yellow, Green, Cyan};
 
 void DrawTitle(int promptBrightness) {
     if (!BeginDrawing()) return;
-    ClearFrame(PackColour(0, 0, 0));
-    FillRect(0, 0, ScreenWidth, ScreenHeight, Background);
-    const Colour yellow = PackColour(255, 255, 0);
-    const Colour lime = PackColour(128, 255, 0);
-    DrawCentredText(TitleText, 0, TitleColours[static_cast<std::size_t>(titleColourIndex)], Background, 160);
-    DrawCentredText(TitleByline, 1, yellow, Background, 240);
-    DrawCentredText(TitleWebAddress, 3, PackColour(0, 255, 255), Background, 280);
-    DrawCentredText(TitleKeysLine, 3, yellow, Background, 340);
-    DrawCentredText(TitleRestartLine, 3, lime, Background, 380);
-    DrawCentredText(TitlePauseLine, 3, lime, Background, 410);
-    DrawCentredText(TitleSoundLine, 3, lime, Background, 440);
+    ClearFrame(Black);
+    FillRect(0, 0, ScreenWidth, ScreenHeight, Midnight);
+    DrawCentredText(TitleText, 0, TitleColours[static_cast<std::size_t>(titleColourIndex)], Midnight, 160);
+    DrawCentredText(TitleByline, 1, Yellow, Midnight, 240);
+    DrawCentredText(TitleWebAddress, 3, Cyan, Midnight, 280);
+    DrawCentredText(TitleKeysLine, 3, Yellow, Midnight, 340);
+    DrawCentredText(TitleRestartLine, 3, Lime, Midnight, 380);
+    DrawCentredText(TitlePauseLine, 3, Lime, Midnight, 410);
+    DrawCentredText(TitleSoundLine, 3, Lime, Midnight, 440);
     const int b = promptBrightness;
-    DrawCentredText(TitlePrompt, 1, PackColour(b, b, b), Background, 540);
+    DrawCentredText(TitlePrompt, 1, PackColour(b, b, b), Midnight, 540);
     EndDrawing();
 }
 

@@ -1,6 +1,5 @@
 #include "sound/effects.h"
 
-#include "game/session.h"
 #include "platform/platform.h"
 #include "sound/image.h"
 #include "sound/random.h"
@@ -47,6 +46,7 @@ std::atomic<Memo*> gMemo{nullptr};
 std::atomic<bool> gMemoEnabled{true};
 std::once_flag gMemoOnce;
 std::function<void(const std::uint8_t*, std::size_t)> gImageObserver;
+bool gSoundOn = true;
 
 void RunMemo(Memo* memo) {
     RandomGenerator g;
@@ -149,8 +149,12 @@ void SynthesizeEffect(std::uint32_t seed, int mutations) {
     LoadEffectImage(image.data(), image.size());
 }
 
+void SetSoundOn(bool on) { gSoundOn = on; }
+
+bool SoundOn() { return gSoundOn; }
+
 void PlayEffect(double volume) {
-    if (!gSession.soundOn) return;
+    if (!gSoundOn) return;
     SetSlotVolume(EffectSlot, volume);
     StartVoice(EffectSlot, true);
 }

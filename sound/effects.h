@@ -47,9 +47,15 @@ constexpr int EffectSlot = 1;
 // WAV image and loads it into the effect slot (silencing the old effect).
 void SynthesizeEffect(std::uint32_t seed, int mutations);
 inline void SynthesizeEffect(const EffectSpec& e) { SynthesizeEffect(e.seed, e.mutations); }
-// Plays the effect slot at volume (0..100) when sound is on.
+// Plays the effect slot at volume (0..100) when the sound switch is on.
 void PlayEffect(double volume);
 inline void PlayEffect(const EffectSpec& e) { PlayEffect(e.volume); }
+
+// The sound switch: on at start-up; the shell flips it (the S key during
+// play, the sound menu item). Off silences PlayEffect only: effects are
+// still built, so the shared generator runs the same either way.
+void SetSoundOn(bool on);
+bool SoundOn();
 
 // ---------------------------------------------------------------- memo
 //

@@ -89,7 +89,7 @@ protected:
         DrawWorld();
     }
 
-    static Submarine Sub(float x, float y, std::int64_t type, std::int64_t direction) {
+    static Submarine Sub(float x, float y, SubmarineType type, std::int64_t direction) {
         Submarine s;
         s.x = x;
         s.y = y;
@@ -275,7 +275,8 @@ TEST_F(DrawWorldTest, SubmarineFacesItsCurrentDirection) {
 
 TEST_F(DrawWorldTest, BodyColourAndLabelByKind) {
     struct Case {
-        std::int64_t type, hitPoints;
+        SubmarineType type;
+        std::int64_t hitPoints;
         Colour body;
         std::string label;
         int labelX;

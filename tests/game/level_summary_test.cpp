@@ -1,7 +1,8 @@
 // Level completion: the summary screen, its texts and the next level.
 #include "game/game.h"
 #include "platform/headless/headless.h"
-#include "shell/shell.h"
+#include "shell/commands.h"
+#include "sound/effects.h"
 
 #include <gtest/gtest.h>
 
@@ -285,7 +286,7 @@ TEST_F(LevelSummaryTest, MenuCommandsAndOtherEventsAreDropped) {
     CompleteLevel();
     EXPECT_FALSE(gSession.paused);
     EXPECT_FALSE(gSession.showLeaderboard);
-    EXPECT_TRUE(gSession.soundOn);
+    EXPECT_TRUE(SoundOn());
     EXPECT_EQ(gSession.level, 2);
     EXPECT_EQ(headless::PendingRawEvents(), 0u);
     // No title screen ran: every frame presented was a summary frame.
@@ -299,24 +300,20 @@ TEST_F(LevelSummaryTest, MenuCommandsAndOtherEventsAreDropped) {
     }
 }
 
-TEST_F(LevelSummaryTest, CloseButtonEndsTheProgram) {
+TEST_F(LevelSummaryTest, CloseButtonAsksToQuit) {
     headless::PushClose(StartMs + 50);
-    try {
-        CompleteLevel();
-        FAIL() << "the summary returned";
-    } catch (const headless::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
-    EXPECT_TRUE(headless::ShutDownCalled());
+    EXPECT_EQ(CompleteLevel(), Outcome::Quit);
+    // The shell ends the program; the summary only reports the close.
+    EXPECT_FALSE(headless::ShutDownCalled());
     EXPECT_GE(headless::PresentCount(), 1);
-    // Ended inside the summary: the next level was never set up.
+    // Left inside the summary: the next level was never set up.
     EXPECT_EQ(gSession.level, 1);
     EXPECT_EQ(gSession.score, 1240);
 }
 
-TEST_F(LevelSummaryTest, ClosePendingAtCompletionEndsBeforeTheFirstFrame) {
+TEST_F(LevelSummaryTest, ClosePendingAtCompletionQuitsBeforeTheFirstFrame) {
     headless::PushClose(StartMs);
-    EXPECT_THROW(CompleteLevel(), headless::ProgramExit);
+    EXPECT_EQ(CompleteLevel(), Outcome::Quit);
     EXPECT_EQ(headless::PresentCount(), 0);
 }
 

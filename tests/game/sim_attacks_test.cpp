@@ -15,7 +15,7 @@ protected:
 
 TEST_F(AttackTest, ReleaseOddsFollowSlotZeroAndDifficulty) {
     struct Case {
-        std::int64_t type;
+        SubmarineType type;
         bool slot0Active;
         int difficulty;
         std::int64_t level;
@@ -196,7 +196,7 @@ TEST_F(AttackTest, MineAgainstRammerBoundaries) {
 
 TEST_F(AttackTest, RammingBoundaries) {
     struct Case {
-        std::int64_t type;
+        SubmarineType type;
         float x, y;
         bool rams;
     };

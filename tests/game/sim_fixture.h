@@ -40,7 +40,7 @@ protected:
         for (Submarine& s : gTables.submarines) s = Submarine{};
     }
 
-    static Submarine& PlaceSub(std::int64_t slot, std::int64_t type, float x, float y,
+    static Submarine& PlaceSub(std::int64_t slot, SubmarineType type, float x, float y,
                                float width = 75) {
         Submarine& s = Sub(slot);
         s = Submarine{};

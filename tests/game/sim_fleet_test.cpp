@@ -18,12 +18,8 @@ TEST_F(FleetTest, StartUpDefaults) {
     EXPECT_FALSE(gSession.sinking);
     EXPECT_FLOAT_EQ(gSession.depthChargeSinkSpeed, 2.0f);
     EXPECT_EQ(gSession.mineRiseSpeed, 0.2f);
-    EXPECT_TRUE(gSession.soundOn);
+    EXPECT_TRUE(SoundOn());
     EXPECT_EQ(gSession.difficulty, Easy);
-    const std::array<Colour, 6> colours{PackColour(255, 0, 0),   PackColour(255, 165, 0),
-                                        PackColour(255, 255, 0), PackColour(0, 255, 0),
-                                        PackColour(0, 255, 255), 0};
-    EXPECT_EQ(gColourTable, colours);
 }
 
 TEST_F(FleetTest, NewGameSetsTheFieldsAndKeepsTimersAndTexts) {
@@ -265,17 +261,16 @@ TEST_F(FleetTest, RoundedSpeedsByKindAndLevel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        const float base = static_cast<float>(1 + 0.02 * static_cast<double>(c.level));
-        const float factor[] = {2, 3, 1, 0, 0.5f};
+        const float base = rules::SpawnSpeedFor(c.level);
         const float expected[] = {c.standard, c.fast, c.armoured, 1, c.heavy};
         EmptyFleet(5);
         gSession.level = c.level;
-        for (std::int64_t t : {Standard, Fast, Armoured, Heavy}) {
+        for (SubmarineType t : {Standard, Fast, Armoured, Heavy}) {
             Submarine& s = PlaceSub(t, t, 300, 300);
-            s.speed = factor[t] * base;
+            s.speed = KindOf(t).speed * base;
         }
         MoveSubmarines();
-        for (std::int64_t t : {Standard, Fast, Armoured, Heavy}) EXPECT_EQ(Sub(t).speed, expected[t]) << t;
+        for (SubmarineType t : {Standard, Fast, Armoured, Heavy}) EXPECT_EQ(Sub(t).speed, expected[t]) << t;
     }
 }
 
@@ -360,7 +355,8 @@ TEST_F(FleetTest, SubmarinesAreKeptOutOfTheSurfaceBand) {
 // second move of a Fast on levels 18..24.
 TEST_F(FleetTest, BandStepsDrawAndWeave) {
     struct Case {
-        std::int64_t level, type;
+        std::int64_t level;
+        SubmarineType type;
         float expectedX;  // from x 300 at speed 2 moving right
         int weave;        // 0 none, 1 band 1 Fast, 2 band 2, 3 band 3
     };
@@ -451,8 +447,8 @@ TEST(SimRounding, HalvesGoToEven) {
                                                      {4.5, 4},  {-0.5, 0},  {-1.5, -2}, {2.4999, 2},
                                                      {2.5001, 3}, {74.0, 74}};
     for (auto [v, r] : cases) {
-        EXPECT_EQ(rules::Rounded(v), r) << v;
-        EXPECT_EQ(rules::RoundedF(static_cast<float>(v)), static_cast<float>(r)) << v;
+        EXPECT_EQ(RoundHalfEven(v), r) << v;
+        EXPECT_EQ(RoundHalfEvenF(static_cast<float>(v)), static_cast<float>(r)) << v;
     }
 }
 

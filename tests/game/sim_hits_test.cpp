@@ -18,22 +18,6 @@ protected:
     }
 };
 
-TEST_F(HitTest, PointsAndColoursByKind) {
-    struct Case {
-        std::int64_t type, points;
-        Colour colour;
-    };
-    const Case cases[] = {{Standard, 50, PackColour(0, 0, 128)},
-                          {Fast, 100, PackColour(255, 165, 0)},
-                          {Armoured, 150, PackColour(128, 0, 128)},
-                          {Rammer, 250, PackColour(0, 0, 0)},
-                          {Heavy, 200, PackColour(255, 0, 0)}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(SubmarinePoints(c.type), c.points);
-        EXPECT_EQ(SubmarineColour(c.type), c.colour);
-    }
-}
-
 TEST_F(HitTest, TouchBoundaries) {
     struct Case {
         float cx, cy;
@@ -70,7 +54,7 @@ TEST_F(HitTest, OneChargeDestroysTwoOverlappingSubmarines) {
 
 TEST_F(HitTest, ArmouredAndHeavyHitSequences) {
     struct Case {
-        std::int64_t type;
+        SubmarineType type;
         std::vector<int> flashes;  // particles spawned by each hit
         std::int64_t points;
     };

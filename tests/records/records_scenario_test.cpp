@@ -1,6 +1,7 @@
 // The game-over screen with its name box, the leaderboard screen and the
 // clearing of scores, run on the headless backend call by call.
 #include "records/records.h"
+#include "shell/shell.h"
 
 #include "game/session.h"
 #include "platform/headless/headless.h"
@@ -161,11 +162,9 @@ TEST_F(RecordsScreens, ReturnHeldClosesTheLeaderboardEvenWhenNothingCanBeDrawn) 
         headless::ClearRecording();
         gSession.showLeaderboard = true;
         SetKey(Key::Return, false);
-        LeaderboardStep();
-        EXPECT_TRUE(gSession.showLeaderboard);
+        EXPECT_EQ(LeaderboardStep(), Outcome::Stay);
         SetKey(Key::Return, true);
-        LeaderboardStep();
-        EXPECT_FALSE(gSession.showLeaderboard);
+        EXPECT_EQ(LeaderboardStep(), Outcome::GoOn);
         EXPECT_EQ(Texts(headless::Recording()).empty(), drawingFails);
         EXPECT_EQ(headless::Recording().back().op, headless::Op::Present);
     }
@@ -177,7 +176,7 @@ TEST_F(RecordsScreens, ReturnHeldClosesTheLeaderboardEvenWhenNothingCanBeDrawn) 
 TEST_F(RecordsScreens, GameOverScreenShowsItsFiveTexts) {
     gLeaderboard = Ladder;
     StartGameOver(-50);
-    GameOverStep();
+    GameOverStep(gSession.score);
     EXPECT_EQ(headless::TotalSleptMs(), 1);
     const auto& calls = headless::Recording();
     ExpectFrameFrame(calls);
@@ -197,7 +196,7 @@ TEST_F(RecordsScreens, GameOverStillPresentsWhenNothingCanBeDrawn) {
     gLeaderboard = Ladder;
     StartGameOver(10);
     headless::FailDrawing(true);
-    GameOverStep();
+    GameOverStep(gSession.score);
     EXPECT_TRUE(Texts(headless::Recording()).empty());
     EXPECT_EQ(headless::PresentCount(), 1);
 }
@@ -208,7 +207,7 @@ TEST_F(RecordsScreens, QualifyingScoreAsksForTheNameOnceBeforeTheFirstFrame) {
     std::vector<std::int64_t> presentsAtDialog;
     headless::OnDialog([&](const headless::DialogRecord&) { presentsAtDialog.push_back(headless::PresentCount()); });
     headless::AnswerText("zed");
-    for (int pass = 0; pass < 5; ++pass) GameOverStep();
+    for (int pass = 0; pass < 5; ++pass) GameOverStep(gSession.score);
     ASSERT_EQ(headless::Dialogs().size(), 1u);
     const headless::DialogRecord& box = headless::Dialogs()[0];
     EXPECT_EQ(box.kind, "text");
@@ -223,14 +222,14 @@ TEST_F(RecordsScreens, QualifyingScoreAsksForTheNameOnceBeforeTheFirstFrame) {
 TEST_F(RecordsScreens, NameBoxComesBackAfterANewGame) {
     gLeaderboard = Fresh;
     StartGameOver(70);
-    GameOverStep();
-    GameOverStep();
+    GameOverStep(gSession.score);
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 1u);
     // A new game started from the menu clears the marks.
     ClearGameOverMarks();
     gSession.score = 60;
-    GameOverStep();
-    GameOverStep();
+    GameOverStep(gSession.score);
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 2u);
     EXPECT_EQ(Describe(gLeaderboard),
               Describe(Rows({{"ANONYMOUS", 70}, {"ANONYMOUS", 60}, {"PLAYER", 0}, {"PLAYER", 0}, {"PLAYER", 0}})));
@@ -261,7 +260,7 @@ TEST_F(RecordsScreens, EnteredNameIsCleanedInsertedAndSaved) {
         gLeaderboard = Ladder;
         StartGameOver(c.score);
         headless::AnswerText(c.typed);
-        GameOverStep();
+        GameOverStep(gSession.score);
         EXPECT_EQ(CountDialogs("text"), c.asked ? 1u : 0u);
         EXPECT_EQ(Describe(gLeaderboard), Describe(c.expected));
         if (c.asked) {
@@ -279,7 +278,7 @@ TEST_F(RecordsScreens, FailedSaveKeepsTheEntryInMemory) {
     gLeaderboard = Ladder;
     StartGameOver(1000);
     headless::AnswerText("ace");
-    GameOverStep();
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 1u);
     EXPECT_EQ(gLeaderboard[0].name, "ACE");
     EXPECT_EQ(gLeaderboard[0].score, 1000);
@@ -290,15 +289,15 @@ TEST_F(RecordsScreens, FailedSaveKeepsTheEntryInMemory) {
 TEST_F(RecordsScreens, ClearingDuringANonQualifyingGameOverMakesTheScoreQualify) {
     gLeaderboard = Ladder;
     StartGameOver(50);
-    GameOverStep();
-    GameOverStep();
+    GameOverStep(gSession.score);
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 0u);
     headless::AnswerYesNo(true);
     ClearHighScores();
     headless::AnswerText("late");
-    GameOverStep();
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 1u);
-    GameOverStep();
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 1u);
     EXPECT_EQ(Describe(gLeaderboard),
               Describe(Rows({{"LATE", 50}, {"Player", 0}, {"Player", 0}, {"Player", 0}, {"Player", 0}})));
@@ -306,49 +305,46 @@ TEST_F(RecordsScreens, ClearingDuringANonQualifyingGameOverMakesTheScoreQualify)
     EXPECT_EQ(ReadBytes(leaderboardPath), "LATE\n50\nPlayer\n0\nPlayer\n0\nPlayer\n0\nPlayer\n0\n" + std::string("\n"));
 }
 
-TEST_F(RecordsScreens, EscapeHeldEndsTheProgram) {
+TEST_F(RecordsScreens, EscapeHeldAsksToQuit) {
     gLeaderboard = Ladder;
     StartGameOver(5);
     SetKey(Key::Escape, true);
-    try {
-        GameOverStep();
-        FAIL() << "the program did not end";
-    } catch (const headless::ProgramExit& exit) {
-        EXPECT_EQ(exit.status, 0);
-    }
+    EXPECT_EQ(GameOverStep(gSession.score), Outcome::Quit);
     EXPECT_EQ(headless::PresentCount(), 1) << "the frame is presented before the keys are read";
+    EXPECT_FALSE(headless::ShutDownCalled()) << "the shell ends the program";
 }
 
-TEST_F(RecordsScreens, ReturnHeldClearsTheSeaAndRestartsFromTheTitle) {
+TEST_F(RecordsScreens, ReturnHeldClearsTheSeaAndAsksForARestart) {
     gLeaderboard = Ladder;
     StartGameOver(5);
     for (Mine& m : gTables.mines) m.active = 1;
     for (DepthCharge& c : gTables.charges) c.active = 1;
     for (Submarine& s : gTables.submarines) s.active = 1;
-    // The title screen's frames come after the game-over frame; the sea must
-    // be empty by then.
-    std::vector<bool> seaEmptyAtPresent;
-    headless::OnPresent([&](const std::vector<headless::DrawCall>&) {
+    const auto seaEmpty = [] {
         bool empty = true;
         for (const Mine& m : gTables.mines) empty = empty && !m.active;
         for (const DepthCharge& c : gTables.charges) empty = empty && !c.active;
         for (const Submarine& s : gTables.submarines) empty = empty && !s.active;
-        seaEmptyAtPresent.push_back(empty);
-    });
+        return empty;
+    };
+    std::vector<bool> seaEmptyAtPresent;
+    headless::OnPresent([&](const std::vector<headless::DrawCall>&) { seaEmptyAtPresent.push_back(seaEmpty()); });
     SetKey(Key::Return, true);
     SetKey(Key::Escape, true);  // Return wins
-    GameOverStep();
-    ASSERT_GE(seaEmptyAtPresent.size(), 2u) << "the title screen did not run";
-    EXPECT_FALSE(seaEmptyAtPresent[0]) << "the game-over frame comes before the clearing";
-    EXPECT_TRUE(seaEmptyAtPresent[1]);
-    EXPECT_FALSE(gSession.gameOver) << "a new game was started";
-    // The new game cleared the marks: its next game over asks again.
+    EXPECT_EQ(GameOverStep(gSession.score), Outcome::Restart);
+    EXPECT_EQ(seaEmptyAtPresent, std::vector<bool>{false}) << "the game-over frame comes before the clearing";
+    EXPECT_TRUE(seaEmpty());
+    // The restart the shell then runs (its title screen ends at once, Return
+    // being held) starts a new game and clears the marks: the next game over
+    // asks again.
     headless::OnPresent(nullptr);
-    SetKey(Key::Return, false);
     SetKey(Key::Escape, false);
+    RestartFromTitle();
+    EXPECT_FALSE(gSession.gameOver) << "a new game was started";
+    SetKey(Key::Return, false);
     gLeaderboard = Fresh;
     StartGameOver(0);
-    GameOverStep();
+    GameOverStep(gSession.score);
     EXPECT_EQ(CountDialogs("text"), 1u);
 }
 

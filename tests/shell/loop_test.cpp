@@ -61,7 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WayOut{Screen::Pause, Way::Close}, WayOut{Screen::Leaderboard, Way::Close},
                       WayOut{Screen::GameOver, Way::Close}, WayOut{Screen::Title, Way::Quit},
                       WayOut{Screen::Play, Way::Quit}, WayOut{Screen::Pause, Way::Quit},
-                      WayOut{Screen::Leaderboard, Way::Quit}, WayOut{Screen::GameOver, Way::Quit}),
+                      WayOut{Screen::Leaderboard, Way::Quit}, WayOut{Screen::GameOver, Way::Quit},
+                      // The level summary answers the close button alone.
+                      WayOut{Screen::Summary, Way::Close}),
     WayOutName);
 
 TEST_F(ShellScenario, EscapeDoesNothingOnTheTitleScreen) {
@@ -169,7 +171,8 @@ TEST_F(ShellScenario, PlayPauseAndTitleFramesArePaddedOtherStepsAreNot) {
                 EXPECT_EQ(iteration, 2);
                 EXPECT_EQ(next.sleptBefore - f.sleptBefore, 1);
                 break;
-            case Screen::Title: break;
+            case Screen::Title:
+            case Screen::Summary: break;
         }
     }
 }
@@ -375,7 +378,7 @@ TEST_F(ShellScenario, PBuildsThePauseEffectEvenWithTheSoundOff) {
     At(5, [] { Press(Key::P); });
     At(9, [] { headless::PushClose(NowMs()); });
     EXPECT_EQ(Run(), 0);
-    EXPECT_FALSE(Last().session.soundOn);
+    EXPECT_FALSE(Last().soundOn);
     EXPECT_EQ(Last().screen, Screen::Pause);
     EXPECT_EQ(Last().pauseEffects, F(5).pauseEffects + 1);
 }
@@ -393,11 +396,11 @@ TEST_F(ShellScenario, QAndSDoNothingOnThePauseScreenWhileTheSoundItemWorks) {
 
     for (int n = 4; n <= 13; ++n) EXPECT_EQ(F(n).screen, Screen::Pause) << n << ": " << Screens();
     for (int n = 14; n <= 18; ++n) EXPECT_EQ(F(n).screen, Screen::Play) << n << ": " << Screens();
-    EXPECT_TRUE(F(11).session.soundOn);
+    EXPECT_TRUE(F(11).soundOn);
     EXPECT_EQ(F(11).soundItem, "Sound is On");
-    EXPECT_FALSE(F(12).session.soundOn);
+    EXPECT_FALSE(F(12).soundOn);
     EXPECT_EQ(F(12).soundItem, "Sound is Off");
-    EXPECT_FALSE(Last().session.soundOn);
+    EXPECT_FALSE(Last().soundOn);
     EXPECT_EQ(Last().soundItem, "Sound is Off");
 }
 
@@ -412,7 +415,7 @@ TEST_F(ShellScenario, SInPlayTogglesTheSoundAndTheItemTogether) {
     const std::vector<bool> soundOn = {true, true, true, true, false, false, true, true, true, false, false};
     for (std::size_t i = 0; i < soundOn.size(); ++i) {
         SCOPED_TRACE(i + 1);
-        EXPECT_EQ(frames_[i].session.soundOn, soundOn[i]);
+        EXPECT_EQ(frames_[i].soundOn, soundOn[i]);
         EXPECT_EQ(frames_[i].soundItem, soundOn[i] ? "Sound is On" : "Sound is Off");
     }
 }

@@ -24,7 +24,7 @@
 
 namespace shell_test {
 
-enum class Screen { Title, Pause, Leaderboard, GameOver, Play };
+enum class Screen { Title, Pause, Leaderboard, GameOver, Summary, Play };
 
 inline const char* ScreenName(Screen s) {
     switch (s) {
@@ -32,6 +32,7 @@ inline const char* ScreenName(Screen s) {
         case Screen::Pause: return "pause";
         case Screen::Leaderboard: return "leaderboard";
         case Screen::GameOver: return "game over";
+        case Screen::Summary: return "summary";
         case Screen::Play: return "play";
     }
     return "?";
@@ -49,6 +50,7 @@ inline Screen Classify(const std::vector<headless::DrawCall>& calls) {
     if (HasText(calls, "GAME PAUSED")) return Screen::Pause;
     if (HasText(calls, "GAME LEADERBOARD")) return Screen::Leaderboard;
     if (HasText(calls, "GAME OVER")) return Screen::GameOver;
+    if (HasText(calls, "LEVEL COMPLETED")) return Screen::Summary;
     return Screen::Play;
 }
 
@@ -61,6 +63,7 @@ struct Frame {
     std::int64_t sleptBefore = 0;  // TotalSleptMs when presented
     std::vector<headless::DrawCall> calls;
     GameSession session;
+    bool soundOn = true;
     std::string windowTitle;
     std::array<bool, 3> checks{};  // Easy, Medium, Hard
     std::string soundItem;
@@ -184,6 +187,7 @@ protected:
             case Screen::Pause: Menu(PauseResumeItem); break;
             case Screen::Leaderboard: Menu(ShowLeaderboardItem); break;
             case Screen::GameOver: gSession.gameOver = true; break;
+            case Screen::Summary: ClearSea(); break;
             case Screen::Title: Menu(NewGameItem); break;
             case Screen::Play: break;
         }
@@ -253,6 +257,7 @@ private:
         f.sleptBefore = headless::TotalSleptMs();
         f.calls = calls;
         f.session = gSession;
+        f.soundOn = SoundOn();
         f.windowTitle = headless::WindowTitle();
         f.checks = {Checked(EasyItem), Checked(MediumItem), Checked(HardItem)};
         const headless::MenuItemState* sound = headless::FindMenuItem(SoundItem);

@@ -39,7 +39,7 @@ TEST_F(ShellScenario, StartUpPreparesEverythingBeforeTheFirstTitleFrame) {
         EXPECT_EQ(frames_[i].windowTitle, "ZORVANDER v1.02 (Easy Difficulty)");
         EXPECT_EQ(frames_[i].checks, (std::array<bool, 3>{true, false, false}));
         EXPECT_EQ(frames_[i].session.difficulty, Easy);
-        EXPECT_TRUE(frames_[i].session.soundOn);
+        EXPECT_TRUE(frames_[i].soundOn);
         EXPECT_FALSE(frames_[i].session.paused);
         EXPECT_EQ(frames_[i].session.level, 1);  // NewGame ran
     }

@@ -2,7 +2,7 @@
 // commands; the pause screen's drawing.
 #include "tests/shell/scenario.h"
 
-#include "shell/text.h"
+#include "platform/pixels.h"
 
 namespace shell_test {
 namespace {
@@ -158,7 +158,7 @@ TEST_F(ShellScenario, TitleScreenCommandsCarryIntoTheGame) {
     EXPECT_EQ(Run(), 0);
     ASSERT_EQ(frames_.size(), 9u) << Screens();
     EXPECT_TRUE(F(3).session.paused);
-    EXPECT_FALSE(F(4).session.soundOn);
+    EXPECT_FALSE(F(4).soundOn);
     EXPECT_EQ(F(4).soundItem, "Sound is Off");
     EXPECT_TRUE(F(5).session.showLeaderboard);
     EXPECT_EQ(F(5).raises, 0);  // the title screen only sets the flag

@@ -1,4 +1,3 @@
-#include "game/session.h"
 #include "sound/effects.h"
 #include "sound/image.h"
 #include "sound_test_util.h"
@@ -131,12 +130,12 @@ protected:
         ObserveEffectImages([this](const std::uint8_t* image, std::size_t length) {
             captured.images.emplace_back(image, image + length);
         });
-        savedSoundOn = gSession.soundOn;
+        savedSoundOn = SoundOn();
     }
     void TearDown() override {
         ObserveEffectImages({});
         UseEffectMemo(true);
-        gSession.soundOn = savedSoundOn;
+        SetSoundOn(savedSoundOn);
     }
     Captured captured;
     bool savedSoundOn = true;
@@ -144,7 +143,7 @@ protected:
 
 TEST_F(SynthesizeEffectTest, LoadsTheImageAndLeavesTheGeneratorAsTheRenderingDid) {
     for (bool soundOn : {true, false}) {
-        gSession.soundOn = soundOn;
+        SetSoundOn(soundOn);
         captured.images.clear();
         gRandom = SeededAndAdvanced(999, 5);  // whatever came before
         SynthesizeEffect(EffectOutOfCharges);

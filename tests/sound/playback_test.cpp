@@ -1,6 +1,5 @@
 // The effect slot played through the real sound engine, run without a
 // device so the mixed output can be read.
-#include "game/session.h"
 #include "platform/audio/engine.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
@@ -20,12 +19,12 @@ protected:
         headless::Reset();
         headless::EnableSoundEngine(true);
         ASSERT_TRUE(StartSoundOutput());
-        gSession.soundOn = true;
+        SetSoundOn(true);
     }
     void TearDown() override {
         StopSoundOutput();
         headless::Reset();
-        gSession.soundOn = true;
+        SetSoundOn(true);
     }
     // Loudest absolute value over the next frames of the mix.
     static float Peak(std::size_t frames) {
@@ -46,7 +45,7 @@ TEST_F(Playback, SoundOnPlaysTheLastEffect) {
 }
 
 TEST_F(Playback, SoundOffStillLoadsButPlaysNothing) {
-    gSession.soundOn = false;
+    SetSoundOn(false);
     SynthesizeEffect(EffectSplash);
     EXPECT_TRUE(SlotHasSound(EffectSlot));
     PlayEffect(EffectSplash);
@@ -58,7 +57,7 @@ TEST_F(Playback, ANewEffectCutsOffTheSoundingOneEvenWithSoundOff) {
     SynthesizeEffect(EffectLevelCleared);
     PlayEffect(EffectLevelCleared);
     ASSERT_EQ(audio::PlayingVoices(), 1);
-    gSession.soundOn = false;
+    SetSoundOn(false);
     SynthesizeEffect(EffectSplash);
     PlayEffect(EffectSplash);
     EXPECT_EQ(audio::PlayingVoices(), 0);

@@ -1,6 +1,6 @@
 #include "tools/replay/script.h"
 
-#include "shell/shell.h"
+#include "shell/commands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,18 +49,7 @@ std::string Trim(const std::string& s) {
 }  // namespace
 
 std::optional<int> ParseMenuItem(const std::string& word) {
-    const std::string w = Lower(word);
-    if (w == "about") return AppAboutItem;
-    if (w == "quit") return AppQuitItem;
-    if (w == "about-command") return AboutCommand;
-    if (w == "new-game") return NewGameItem;
-    if (w == "leaderboard") return ShowLeaderboardItem;
-    if (w == "pause") return PauseResumeItem;
-    if (w == "sound") return SoundItem;
-    if (w == "clear-scores") return ClearHighScoresItem;
-    if (w == "easy") return EasyItem;
-    if (w == "medium") return MediumItem;
-    if (w == "hard") return HardItem;
+    if (const MenuCommand* command = FindMenuCommand(Lower(word))) return command->identifier;
     if (auto n = ParseInt(word)) return static_cast<int>(*n);
     return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #include "tools/replay/state_json.h"
 
+#include "game/field.h"
 #include "game/session.h"
+#include "sound/effects.h"
 
 #include <charconv>
 #include <cstdio>
@@ -55,7 +57,7 @@ std::string SessionJson() {
         .Field("showLeaderboard", Bool(s.showLeaderboard))
         .Field("paused", Bool(s.paused))
         .Field("gameOver", Bool(s.gameOver))
-        .Field("soundOn", Bool(s.soundOn))
+        .Field("soundOn", Bool(SoundOn()))
         .Field("difficulty", Num(static_cast<std::int64_t>(s.difficulty)))
         .Field("frameStart", Num(s.frameStart))
         .Field("shipX", Num(s.shipX))
@@ -130,7 +132,7 @@ std::string PlayFrameJson(std::int64_t frame, std::int64_t present, std::int64_t
             .Field("speed", Num(s.speed))
             .Field("direction", Num(s.direction))
             .Field("hitPoints", Num(s.hitPoints))
-            .Field("type", Num(s.type))
+            .Field("type", Num(static_cast<std::int64_t>(s.type)))
             .Field("width", Num(s.width))
             .Field("attackAt", Num(s.attackAt))
             .Field("attacking", Num(s.attacking));
@@ -171,8 +173,9 @@ std::string PlayFrameJson(std::int64_t frame, std::int64_t present, std::int64_t
 
 bool IsPlayFrame(const std::vector<headless::DrawCall>& calls) {
     for (const auto& c : calls) {
-        if (c.op == headless::Op::Rect && c.x == 0 && c.y == 0 && c.w == 800 && c.h == 75 &&
-            c.colour == PackColour(135, 206, 250)) {
+        // The sky, drawn by play alone.
+        if (c.op == headless::Op::Rect && c.x == 0 && c.y == 0 && c.w == field::Width && c.h == field::SkyHeight &&
+            c.colour == SkyBlue) {
             return true;
         }
     }
