@@ -38,6 +38,6 @@ constexpr int BoxSide = 10;
 constexpr int SkyHeight = 75;
 constexpr int SeaTop = 80;
 constexpr int StatusBarTop = 560;
-constexpr int StatusBarHeight = Height - StatusBarTop;  // 40
+constexpr int StatusBarHeight = Height - StatusBarTop;
 
 }  // namespace field

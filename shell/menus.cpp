@@ -23,7 +23,7 @@ int DifficultyOfItem(int item) {
     }
 }
 
-// About, second step: the box, the catalogue page on request, the window
+// The About command: the box, the catalogue page on request, the window
 // back in front.
 void RunAboutCommand() {
     if (ShowAboutBox() == 1) OpenWithSystem(catalogueAddress);

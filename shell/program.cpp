@@ -98,9 +98,7 @@ void RunProgram() {
     StartKeyboard();
     BuildGameMenus();
     SetSoundItemText();
-    for (std::size_t i = 0; i < FontSettings.size(); ++i) {
-        PrepareFont(static_cast<int>(i), FontFamily, FontSettings[i].size, FontSettings[i].bold);
-    }
+    PrepareGameFonts();
     RunTitleScreen();
     gSession.difficulty = Easy;
     SetDifficultyChecks(Easy);

@@ -1,7 +1,10 @@
 // Every fixed text and setting of the application shell, in one place.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Window titles.
@@ -48,6 +51,14 @@ struct FontSetting {
 inline constexpr char FontFamily[] = ".AppleSystemUIFont";
 inline constexpr std::array<FontSetting, 6> FontSettings = {{
     {116, true}, {32, true}, {64, true}, {16, true}, {14, false}, {12, false}}};
+
+// Prepares fonts 0 to 5 as tabled above: at start-up, and in tests that
+// draw screens without running it.
+inline void PrepareGameFonts() {
+    for (std::size_t i = 0; i < FontSettings.size(); ++i) {
+        PrepareFont(static_cast<int>(i), FontFamily, FontSettings[i].size, FontSettings[i].bold);
+    }
+}
 
 // Shortest frame of the play and pause steps and of a title screen pass.
 inline constexpr std::int64_t FrameInterval = 16;

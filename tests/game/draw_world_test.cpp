@@ -1,6 +1,7 @@
 // DrawWorld on the headless backend, checked call by call.
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "shell/settings.h"
 #include "sound/random.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@ namespace {
 using headless::DrawCall;
 using headless::Op;
 
-constexpr Colour Black = PackColour(0, 0, 0);
-constexpr Colour White = PackColour(255, 255, 255);
 
 std::string Hex(Colour c) {
     char buffer[16];
@@ -71,9 +70,7 @@ class DrawWorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         headless::Reset();
-        // The fonts of start-up: only their sizes matter to the metrics.
-        const int sizes[6] = {116, 32, 64, 16, 14, 12};
-        for (int i = 0; i < 6; ++i) PrepareFont(i, "", sizes[i], i < 4);
+        PrepareGameFonts();
         gSession = GameSession{};
         gTables = EntityTables{};
         gSession.level = 1;

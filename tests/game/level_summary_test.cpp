@@ -1,11 +1,13 @@
 // Level completion: the summary screen, its texts and the next level.
 #include "game/game.h"
 #include "platform/headless/headless.h"
+#include "shell/settings.h"
 #include "shell/commands.h"
 #include "sound/effects.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -55,15 +57,23 @@ TEST(FormatAccuracy, TwoDecimalsOfTheExactFloatValue) {
     }
 }
 
-TEST(FormatAccuracy, AgreesWithTheExactBinaryRoundingOfPrintf) {
-    // glibc's printf rounds the exact binary value in the current (nearest,
-    // ties to even) mode; every ratio a level can give must match it.
-    for (int destroyed = 0; destroyed <= 40; ++destroyed) {
-        for (int dropped = 1; dropped <= 400; ++dropped) {
+// The float's exact value times 100 needs at most 24 + 5 significant bits,
+// so a double holds it exactly and rounding it to an integer (halves to
+// even) gives the exact hundredths.
+std::string ExactHundredths(float accuracy) {
+    const auto n = static_cast<long long>(std::nearbyint(static_cast<double>(accuracy) * 100.0));
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld.%02lld", n / 100, n % 100);
+    return buffer;
+}
+
+TEST(FormatAccuracy, EveryRatioALevelCanGiveIsExact) {
+    // A level sinks at most MaxSubmarines submarines; the charges dropped grow
+    // with every restock.
+    for (int destroyed = 0; destroyed <= MaxSubmarines; ++destroyed) {
+        for (int dropped = 1; dropped <= 5000; ++dropped) {
             const float a = static_cast<float>(static_cast<double>(destroyed) / dropped * 100.0);
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(a));
-            ASSERT_EQ(FormatAccuracy(a), buffer) << destroyed << " / " << dropped;
+            ASSERT_EQ(FormatAccuracy(a), ExactHundredths(a)) << destroyed << " / " << dropped;
         }
     }
 }
@@ -95,8 +105,7 @@ protected:
 
     void SetUp() override {
         headless::Reset();
-        const int sizes[6] = {116, 32, 64, 16, 14, 12};
-        for (int i = 0; i < 6; ++i) PrepareFont(i, "", sizes[i], i < 4);
+        PrepareGameFonts();
         InitGameState();
         gSession.difficulty = Easy;
         gSession.level = 1;

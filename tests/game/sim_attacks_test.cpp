@@ -175,25 +175,6 @@ TEST_F(AttackTest, AMineDestroysOnlyTheFirstRammerItTouches) {
     EXPECT_EQ(Sub(2).active, 1);
 }
 
-TEST_F(AttackTest, MineAgainstRammerBoundaries) {
-    struct Case {
-        float mx, my;
-        bool touch;
-    };
-    // Rammer box x 300..375, y 200..220; mine box 10 x 10.
-    const Case cases[] = {{290, 210, true},  {289.5f, 210, false}, {375, 210, true},
-                          {375.5f, 210, false}, {330, 190, true},  {330, 189.5f, false},
-                          {330, 220, true},  {330, 220.5f, false}};
-    for (const Case& c : cases) {
-        EmptyFleet(5);
-        PlaceSub(0, Rammer, 300, 200);
-        ClearMines();
-        PlaceMine(0, c.mx, c.my);
-        MinesAgainstRammers();
-        EXPECT_EQ(Sub(0).active == 0, c.touch) << c.mx << "," << c.my;
-    }
-}
-
 TEST_F(AttackTest, RammingBoundaries) {
     struct Case {
         SubmarineType type;

@@ -18,22 +18,41 @@ protected:
     }
 };
 
-TEST_F(HitTest, TouchBoundaries) {
+// Depth charges against every kind and mines against Rammers meet the hull
+// by the same test: a 10 x 10 box against the hull x 300..375, y 200..220,
+// edges included. A box that touches is spent with the submarine.
+TEST_F(HitTest, BoxAgainstHullBoundaries) {
+    struct Box {
+        const char* what;
+        SubmarineType target;
+        void (*place)(float x, float y);
+        void (*collide)();
+        bool (*spent)();
+    };
+    const Box boxes[] = {
+        {"depth charge", Standard, [](float x, float y) { PlaceCharge(0, x, y); }, ChargesAgainstSubmarines,
+         [] { return gTables.charges[0].active == 0; }},
+        {"mine", Rammer, [](float x, float y) { PlaceMine(0, x, y); }, MinesAgainstRammers,
+         [] { return gTables.mines[0].active == 0; }},
+    };
     struct Case {
-        float cx, cy;
+        float x, y;
         bool touch;
     };
-    // Submarine box x 300..375, y 200..220; charge box 10 x 10.
     const Case cases[] = {{290, 210, true},  {289.5f, 210, false}, {375, 210, true},
                           {375.5f, 210, false}, {330, 190, true},  {330, 189.5f, false},
                           {330, 220, true},  {330, 220.5f, false}};
-    for (const Case& c : cases) {
-        EmptyFleet(5);
-        PlaceSub(0, Standard, 300, 200);
-        PlaceCharge(0, c.cx, c.cy);
-        ChargesAgainstSubmarines();
-        EXPECT_EQ(Sub(0).active == 0, c.touch) << c.cx << "," << c.cy;
-        EXPECT_EQ(gTables.charges[0].active == 0, c.touch);
+    for (const Box& box : boxes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << box.what << " at " << c.x << "," << c.y);
+            gTables = EntityTables{};
+            EmptyFleet(5);
+            PlaceSub(0, box.target, 300, 200);
+            box.place(c.x, c.y);
+            box.collide();
+            EXPECT_EQ(Sub(0).active == 0, c.touch);
+            EXPECT_EQ(box.spent(), c.touch);
+        }
     }
 }
 

@@ -131,7 +131,7 @@ TEST_F(ShipTest, ReloadingTextLivesTwentyFiveFrames) {
     int drawn = 0;
     float firstY = 0, lastY = 0;
     while (gTables.texts[0].active) {
-        AgeFloatingTexts();  // step 15
+        AgeFloatingTexts();  // in PlayFrame
         AgeFloatingTexts();  // inside the drawing
         if (!gTables.texts[0].active) break;
         if (drawn == 0) firstY = gTables.texts[0].y;

@@ -16,7 +16,6 @@
 namespace {
 
 const QColor Black(0, 0, 0);
-const Colour Red = PackColour(255, 0, 0);
 
 class DrawingTest : public QtBackendTest {
 protected:

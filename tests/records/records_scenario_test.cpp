@@ -5,6 +5,7 @@
 
 #include "game/session.h"
 #include "platform/headless/headless.h"
+#include "shell/settings.h"
 #include "records/leaderboard.h"
 #include "tests/records/file_helpers.h"
 
@@ -23,12 +24,6 @@ using records_test::WriteBytes;
 
 namespace {
 
-const Colour Black = PackColour(0, 0, 0);
-const Colour White = PackColour(255, 255, 255);
-const Colour Yellow = PackColour(255, 255, 0);
-const Colour Red = PackColour(255, 0, 0);
-const Colour Grey = PackColour(128, 128, 128);
-const Colour Orange = PackColour(255, 165, 0);
 
 const Leaderboard Ladder = Rows({{"A", 500}, {"B", 400}, {"C", 300}, {"D", 200}, {"E", 100}});
 const Leaderboard Fresh = Rows({{"PLAYER", 0}, {"PLAYER", 0}, {"PLAYER", 0}, {"PLAYER", 0}, {"PLAYER", 0}});
@@ -93,8 +88,7 @@ protected:
     void SetUp() override {
         headless::Reset();
         ASSERT_TRUE(OpenGameWindow("ZORVANDER v1.02"));
-        const int sizes[] = {116, 32, 64, 16, 14, 12};
-        for (int font = 0; font < 6; ++font) PrepareFont(font, "", sizes[font], font < 4);
+        PrepareGameFonts();
         savedTable = gLeaderboard;
         savedPath = leaderboardPath;
         // A home folder without its preferences folder, as on a fresh system.

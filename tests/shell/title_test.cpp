@@ -7,8 +7,6 @@
 namespace shell_test {
 namespace {
 
-const Colour Navy = PackColour(0, 0, 50);
-const Colour Black = PackColour(0, 0, 0);
 
 struct Line {
     std::string text;
@@ -27,13 +25,13 @@ std::vector<headless::DrawCall> TextsOf(const Frame& f) {
 
 // Centred with the headless metrics: a code point is size/2 wide, a line
 // size * 1.25 high.
-void ExpectCentredLines(const Frame& f, const std::vector<Line>& lines, const std::vector<int>& sizes,
-                        const std::vector<int>& codePoints, Colour background) {
+void ExpectCentredLines(const Frame& f, const std::vector<Line>& lines, const std::vector<int>& codePoints,
+                        Colour background) {
     const auto texts = TextsOf(f);
     ASSERT_EQ(texts.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i].text);
-        const double size = sizes[static_cast<std::size_t>(lines[i].font)];
+        const double size = headless::FontSize(lines[i].font);
         const std::int64_t w = RoundHalfEven(codePoints[i] * size / 2);
         const std::int64_t h = RoundHalfEven(size * 1.25);
         EXPECT_EQ(texts[i].text, lines[i].text);
@@ -45,8 +43,6 @@ void ExpectCentredLines(const Frame& f, const std::vector<Line>& lines, const st
         EXPECT_EQ(texts[i].y, lines[i].y - h);
     }
 }
-
-const std::vector<int> FontSizes = {116, 32, 64, 16, 14, 12};
 
 TEST_F(ShellScenario, TitleFrameDrawsEveryLineInItsFontColourAndPlace) {
     At(1, [] { headless::PushClose(NowMs()); });
@@ -60,7 +56,7 @@ TEST_F(ShellScenario, TitleFrameDrawsEveryLineInItsFontColourAndPlace) {
     EXPECT_EQ(f.calls[2].op, headless::Op::Rect);
     EXPECT_EQ(std::vector<int>({f.calls[2].x, f.calls[2].y, f.calls[2].w, f.calls[2].h}),
               std::vector<int>({0, 0, 800, 600}));
-    EXPECT_EQ(f.calls[2].colour, Navy);
+    EXPECT_EQ(f.calls[2].colour, Midnight);
     EXPECT_EQ(f.calls[f.calls.size() - 2].op, headless::Op::End);
 
     const std::vector<Line> lines = {
@@ -79,7 +75,7 @@ TEST_F(ShellScenario, TitleFrameDrawsEveryLineInItsFontColourAndPlace) {
         for (unsigned char c : l.text) n += (c & 0xC0) != 0x80 ? 1 : 0;
         codePoints.push_back(n);
     }
-    ExpectCentredLines(f, lines, FontSizes, codePoints, Navy);
+    ExpectCentredLines(f, lines, codePoints, Midnight);
 }
 
 TEST_F(ShellScenario, PauseFrameShowsItsTwoLinesOnBlack) {
@@ -96,7 +92,7 @@ TEST_F(ShellScenario, PauseFrameShowsItsTwoLinesOnBlack) {
     ExpectCentredLines(f,
                        {{"GAME PAUSED", 1, PackColour(255, 255, 0), 200},
                         {"Press 'P' to Resume", 3, PackColour(255, 255, 255), 320}},
-                       FontSizes, {11, 19}, Black);
+                       {11, 19}, Black);
 }
 
 TEST_F(ShellScenario, TitleColourAndPromptFollowTheirCyclesAcrossTitleScreens) {
