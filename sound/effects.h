@@ -45,6 +45,8 @@ constexpr int EffectSlot = 1;
 
 // Reseeds the shared generator, draws the parameters, renders, builds the
 // WAV image and loads it into the effect slot (silencing the old effect).
+// Called for every effect the game makes: by the gameplay (through
+// rules::Sound), the title screen, the pause and the level summary.
 void SynthesizeEffect(std::uint32_t seed, int mutations);
 inline void SynthesizeEffect(const EffectSpec& e) { SynthesizeEffect(e.seed, e.mutations); }
 // Plays the effect slot at volume (0..100) when the sound switch is on.
@@ -67,8 +69,8 @@ bool SoundOn();
 // image, which is indistinguishable from rendering it again. Pairs not yet
 // ready (and pairs outside the table) are rendered at once, as always.
 
-// Starts the memo's thread (once; later calls do nothing). Called at
-// start-up. The thread is stopped and joined when the process exits.
+// Starts the memo's thread (once; later calls do nothing). Called by
+// RunProgram at start-up, once the sound output is started. The thread is stopped and joined when the process exits.
 void StartEffectMemo();
 // Blocks (sleeping) until the memo's thread has finished; true when every
 // pair is remembered, false when the memo was never started or could not

@@ -13,7 +13,17 @@ struct RandomGenerator {
     bool initialised = false;
 };
 
-// The one shared instance.
+// The one shared instance. Everything that draws from it, so the order of
+// these calls is part of the game (a level's opening repeats exactly):
+// - SynthesizeEffect reseeds it with the effect's seed, then draws the
+//   effect's parameters and its noise from it (through the effect memo it
+//   is left exactly as a rendering leaves it);
+// - StartLevel: each new submarine's place, kind, direction and two unused
+//   numbers;
+// - in a frame of play: MineReleaseDecision, ReleaseMines, MoveSubmarines
+//   (two numbers for the frame, then per submarine), SpawnExplosion (the
+//   variant), SpawnDebris, AgeParticles, and DrawWorld (three numbers for
+//   the colour of every particle on screen).
 extern RandomGenerator gRandom;
 
 // Operations on a given instance (the effect memo runs its own).
