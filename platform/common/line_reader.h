@@ -13,10 +13,45 @@
 //   the line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
+
+namespace line_bytes {
+
+// What a byte does at the start of a character: plain ASCII, ends the
+// line, a CR, begins a sequence of `more` further bytes (the first of
+// them in low..high), or cannot begin one.
+enum Kind : unsigned char { Plain, Ends, Cr, Lead, Stray };
+struct ByteClass {
+    Kind kind = Plain;
+    unsigned char more = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+constexpr std::array<ByteClass, 256> MakeClasses() {
+    std::array<ByteClass, 256> classes{};
+    classes['\n'].kind = classes['\0'].kind = Ends;
+    classes['\r'].kind = Cr;
+    for (int b = 0x80; b < 0x100; ++b) {
+        ByteClass& c = classes[static_cast<std::size_t>(b)];
+        c.kind = Lead;
+        if (b >= 0xC2 && b <= 0xDF) c.more = 1;
+        else if (b >= 0xE0 && b <= 0xEF) c.more = 2;
+        else if (b >= 0xF0 && b <= 0xF4) c.more = 3;
+        else c.kind = Stray;
+    }
+    classes[0xE0].low = 0xA0;  // no overlong form
+    classes[0xED].high = 0x9F; // no surrogate
+    classes[0xF0].low = 0x90;  // no overlong form
+    classes[0xF4].high = 0x8F; // nothing above U+10FFFF
+    return classes;
+}
+inline constexpr std::array<ByteClass, 256> Classes = MakeClasses();
+
+}  // namespace line_bytes
 
 class LineReader {
 public:
@@ -36,46 +71,37 @@ public:
     std::string ReadLine() {
         std::string line;
         for (;;) {
-            const int b = Take();
-            if (b < 0 || b == '\n' || b == '\0') break;
-            if (b == '\r') {
-                if (Peek() == '\n') ++pos_;
-                break;
+            if (pos_ == buffer_.size() && !Refill()) break;
+            // A run of plain ASCII is taken whole.
+            const char* data = buffer_.data();
+            const std::size_t size = buffer_.size();
+            std::size_t end = pos_;
+            while (end != size && line_bytes::Classes[static_cast<unsigned char>(data[end])].kind == line_bytes::Plain) ++end;
+            line.append(data + pos_, end - pos_);
+            pos_ = end;
+            if (end == size) continue;
+            const char lead = data[pos_++];
+            const line_bytes::ByteClass c = line_bytes::Classes[static_cast<unsigned char>(lead)];
+            switch (c.kind) {
+                case line_bytes::Ends: return line;
+                case line_bytes::Cr:
+                    if (Peek() == '\n') ++pos_;
+                    return line;
+                case line_bytes::Stray: line += '?'; continue;
+                default: break;
             }
-            if (b < 0x80) {
-                line += static_cast<char>(b);
-                continue;
-            }
-            // Length of the sequence and the range its second byte must lie in.
-            int more = 0;
-            int low = 0x80;
-            int high = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                more = 1;
-            } else if (b >= 0xE0 && b <= 0xEF) {
-                more = 2;
-                if (b == 0xE0) low = 0xA0;
-                if (b == 0xED) high = 0x9F;
-            } else if (b >= 0xF0 && b <= 0xF4) {
-                more = 3;
-                if (b == 0xF0) low = 0x90;
-                if (b == 0xF4) high = 0x8F;
-            } else {
-                line += '?';
-                continue;
-            }
-            const std::size_t start = line.size();
-            line += static_cast<char>(b);
-            for (int i = 0; i < more; ++i) {
-                const int c = Peek();
-                const bool continues = i == 0 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            const std::size_t kept = line.size();
+            line += lead;
+            for (int i = 0; i < c.more; ++i) {
+                const int next = Peek();
+                const bool continues = i == 0 ? (next >= c.low && next <= c.high) : (next >= 0x80 && next <= 0xBF);
                 if (!continues) {
-                    line.resize(start);
+                    line.resize(kept);
                     line += '?';
                     break;
                 }
                 ++pos_;
-                line += static_cast<char>(c);
+                line += static_cast<char>(next);
             }
         }
         return line;
@@ -88,11 +114,6 @@ private:
     int Peek() {
         if (pos_ == buffer_.size() && !Refill()) return -1;
         return static_cast<unsigned char>(buffer_[pos_]);
-    }
-    int Take() {
-        const int b = Peek();
-        if (b >= 0) ++pos_;
-        return b;
     }
     // Replaces the used-up buffer with the source's next bytes. The source is
     // dropped at its end, so the end stays the end.
