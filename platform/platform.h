@@ -156,12 +156,30 @@ void OpenWithSystem(const std::string& address);
 std::string HomeFolder();
 
 // ---------------------------------------------------------------- files
+//
+// The leaderboard's file (loaded at every new game, saved after a name entry
+// and when the scores are cleared), on the main thread. One file is open at
+// a time, for reading or for writing; opening another closes it first, as
+// CloseTextFile does. Every program that links these services ignores
+// SIGXFSZ from start-up, so a write beyond the file-size limit fails like a
+// full disk instead of ending the process.
 
 // Bytes; -1 when missing, -2 for a folder.
 std::int64_t QueryFileLength(const std::string& path);
-// Regular files only.
+// Regular files only; a FIFO or device is refused without blocking.
 bool OpenForReading(const std::string& path);
-// Writes from the first byte without shortening; creates a missing file.
+// Reads the given bytes as OpenForReading reads a file holding them: the
+// same lines, the same end. For the leaderboard loaded from memory (tests,
+// fuzzing).
+void OpenTextInMemory(std::string bytes);
+// Starts a save of the file. Its new bytes are the lines written, laid over
+// its old content from the first byte: a longer old content keeps its tail,
+// a missing file counts as empty. The file itself is not touched before
+// CloseTextFile. A symbolic link is followed: the file it leads to is
+// replaced and the link stays. False, with nothing changed, when the folder
+// is missing or refuses a new file (read-only), when something other than a
+// regular file stands at the path (folder, FIFO, device), or when the
+// existing file cannot be both read and written.
 bool OpenForWriting(const std::string& path);
 bool AtEndOfFile();
 // The next line without its terminator (LF, CR LF, lone CR, NUL or end of
@@ -169,6 +187,12 @@ bool AtEndOfFile();
 std::string ReadTextLine();
 // The text and LF.
 void WriteTextLine(const std::string& text);
+// Ends the reading or the save. A save writes the new bytes into a fresh
+// temporary file in the same folder (created by OpenForWriting: exclusive,
+// mode 0600), gives it the old file's permission bits (0600 for a new
+// file), syncs it, renames it over the file and syncs the folder. When any step
+// fails (full disk, file-size limit, I/O error) the temporary file is
+// removed and the old file keeps every byte; nothing is reported.
 void CloseTextFile();
 // Creates the folder and every missing folder above it (mode 0700 for the
 // ones it creates); true when the folder exists afterwards.

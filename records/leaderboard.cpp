@@ -1,5 +1,5 @@
 // The leaderboard table and its file. Uses only the file services of the
-// platform layer, so it builds on its own (the fuzz target links it alone).
+// platform layer, so it builds on its own (the fuzz targets link it alone).
 #include "records/leaderboard.h"
 
 #include "platform/platform.h"
@@ -16,6 +16,18 @@ void FillRows(const std::string& name) {
         row.name = name;
         row.score = 0;
     }
+}
+
+// The row loop over the text open for reading, then closed.
+void ReadRows() {
+    if (!AtEndOfFile()) {
+        for (LeaderboardEntry& row : gLeaderboard) {
+            row.name = ReadTextLine();
+            row.score = ConvertScoreLine(ReadTextLine());
+            if (AtEndOfFile()) break;
+        }
+    }
+    CloseTextFile();
 }
 
 int DigitValue(char c) {
@@ -64,14 +76,16 @@ void LoadLeaderboard() {
         return;
     }
     if (!OpenForReading(leaderboardPath)) return;
-    if (!AtEndOfFile()) {
-        for (LeaderboardEntry& row : gLeaderboard) {
-            row.name = ReadTextLine();
-            row.score = ConvertScoreLine(ReadTextLine());
-            if (AtEndOfFile()) break;
-        }
+    ReadRows();
+}
+
+void LoadLeaderboardFromBytes(const std::string& bytes) {
+    if (bytes.empty()) {
+        FillRows("PLAYER");
+        return;
     }
-    CloseTextFile();
+    OpenTextInMemory(bytes);
+    ReadRows();
 }
 
 void SaveLeaderboard() {

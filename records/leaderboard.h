@@ -18,6 +18,8 @@ extern std::string leaderboardPath;
 // HomeFolder() + "Library/Preferences/.leaderboard.txt"; once at start-up.
 void InitLeaderboardPath();
 void LoadLeaderboard();
+// As LoadLeaderboard with a file holding these bytes (tests, fuzzing).
+void LoadLeaderboardFromBytes(const std::string& bytes);
 void SaveLeaderboard();
 bool QualifiesForLeaderboard(std::int64_t finalScore);
 void InsertLeaderboardEntry(const LeaderboardEntry& entry);

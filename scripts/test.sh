@@ -4,7 +4,8 @@
 #      (unit, scenario, backend, tools, e2e);
 #   2. build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer, no Qt):
 #      the unit and scenario tests;
-#   3. the leaderboard fuzzer, when scripts/fuzz-leaderboard.sh exists.
+#   3. the leaderboard fuzzers (in memory, then through the file services),
+#      when scripts/fuzz-leaderboard.sh exists.
 # Every stage runs even when an earlier one failed; the exit status is
 # non-zero when any stage failed.
 set -uo pipefail
@@ -70,7 +71,7 @@ if [[ ${RESULTS[-1]} == passed* ]]; then
 fi
 
 if [[ -f $ZV_ROOT/scripts/fuzz-leaderboard.sh ]]; then
-    stage "leaderboard fuzzer" bash "$ZV_ROOT/scripts/fuzz-leaderboard.sh"
+    stage "leaderboard fuzzers (30s in memory, 10s through files)" bash "$ZV_ROOT/scripts/fuzz-leaderboard.sh" 30 10
 fi
 
 # Adds up the CTest results of this run (JUnit files written above).

@@ -1,16 +1,26 @@
 // Text files and the home folder (POSIX), shared by both backends.
 //
-// One file is open at a time, for reading or for writing. Lines are read as
-// UTF-8; anything that is not well-formed UTF-8 reads as "?", so a line
-// handed to the program is always valid UTF-8:
-// - a byte that cannot begin a sequence (80-BF, C0, C1, F5-FF) is one "?";
-// - a lead byte whose sequence is cut short (a byte that cannot continue it,
-//   overlong forms and surrogates included, or the end of the file) gives one
-//   "?" for the bytes taken so far; the byte that broke the sequence is then
-//   read afresh, so a line end right after a broken sequence still ends the
-//   line.
+// One file is open at a time, for reading or for writing. Lines are split by
+// LineReader, for a file and for an image in memory alike.
+//
+// Writing is a save session: OpenForWriting makes a fresh temporary file
+// beside the target and keeps the old file open for reading; the lines go
+// to memory; CloseTextFile writes them, then the old content past them,
+// into the temporary file, syncs it, renames it over the target and syncs
+// the folder. Until that rename the target is untouched, so a save cut
+// short by a full disk, a file-size limit or an I/O error loses nothing: the
+// temporary file is removed and the old file keeps every byte. A process
+// killed during the session can leave the temporary file behind, never a
+// damaged target.
+//
+// The replaced file is a new inode: it keeps the old file's permission bits
+// but not its hard links; it belongs to the user who saved.
 #include "platform/platform.h"
 
+#include "platform/common/line_reader.h"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,37 +30,161 @@
 
 namespace {
 
+// A write beyond the file-size limit fails with EFBIG, like a full disk,
+// instead of ending the process with SIGXFSZ. Set once when the program
+// starts, in every program that links the file services.
+[[maybe_unused]] const bool fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+
 enum class Mode { None, Reading, Writing };
 
-std::FILE* file = nullptr;
 Mode mode = Mode::None;
+
+// Reading.
+int readFd = -1;
+LineReader reader;
+
+// Writing.
+struct Save {
+    std::string target;     // the file replaced, symbolic links resolved
+    std::string temporary;  // the fresh file beside it
+    int temporaryFd = -1;
+    int oldFd = -1;         // the old file, -1 when there was none
+    mode_t permissions = 0600;
+    std::string lines;      // what WriteTextLine gave
+};
+Save save;
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
 
 // Opens path with flags, keeping it only if it is a regular file. The open
 // does not block on a FIFO or device.
-std::FILE* OpenRegular(const std::string& path, int flags, const char* fmode) {
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0) return nullptr;
+int OpenRegular(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
-    int fl = ::fcntl(fd, F_GETFL);
+    const int fl = ::fcntl(fd, F_GETFL);
     if (fl != -1) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    std::FILE* f = ::fdopen(fd, fmode);
-    if (!f) ::close(fd);
-    return f;
+    return fd;
 }
 
-bool Open(const std::string& path, int flags, const char* fmode, Mode newMode) {
-    CloseTextFile();
-    file = OpenRegular(path, flags, fmode);
-    if (!file) return false;
-    mode = newMode;
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The path a chain of symbolic links leads to (the path itself when it is
+// not a link, or when nothing is there yet); false for a loop or an
+// unreadable link.
+bool FollowLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode)) return true;
+        std::string link(4096, '\0');
+        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= link.size()) return false;
+        link.resize(static_cast<std::size_t>(n));
+        target = link.front() == '/' ? link : FolderOf(target) + "/" + link;
+    }
+    return false;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
     return true;
 }
 
-bool IsContinuation(int b) { return b >= 0x80 && b <= 0xBF; }
+// Copies the old file from `offset` to its end.
+bool CopyTail(int from, off_t offset, int to) {
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::pread(from, chunk, sizeof chunk, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (!WriteAll(to, chunk, static_cast<std::size_t>(n))) return false;
+        offset += n;
+    }
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The new bytes into the temporary file, which then replaces the target.
+bool CommitSave(Save& s) {
+    if (!WriteAll(s.temporaryFd, s.lines.data(), s.lines.size())) return false;
+    if (s.oldFd >= 0 && !CopyTail(s.oldFd, static_cast<off_t>(s.lines.size()), s.temporaryFd)) return false;
+    if (::fchmod(s.temporaryFd, s.permissions) != 0) return false;
+    if (::fsync(s.temporaryFd) != 0) return false;
+    const int fd = s.temporaryFd;
+    s.temporaryFd = -1;
+    if (::close(fd) != 0) return false;
+    if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) return false;
+    // The rename is done; a folder that cannot be synced changes nothing.
+    SyncFolder(FolderOf(s.target));
+    return true;
+}
+
+// Ends a save session: committed, or abandoned with the temporary file
+// removed.
+void FinishSave(bool commit) {
+    const bool saved = commit && CommitSave(save);
+    CloseFd(save.temporaryFd);
+    CloseFd(save.oldFd);
+    if (!saved && !save.temporary.empty()) ::unlink(save.temporary.c_str());
+    save = Save{};
+}
+
+bool StartSave(const std::string& path) {
+    Save s;
+    if (!FollowLinks(path, s.target)) return false;
+    struct stat st {};
+    if (::stat(s.target.c_str(), &st) == 0) {
+        // Only a regular file that could be rewritten in place is replaced:
+        // never a folder, FIFO or device, never a file without write
+        // permission.
+        if (!S_ISREG(st.st_mode)) return false;
+        s.oldFd = OpenRegular(s.target, O_RDWR);
+        if (s.oldFd < 0) return false;
+        struct stat old {};
+        if (::fstat(s.oldFd, &old) != 0) {
+            CloseFd(s.oldFd);
+            return false;
+        }
+        s.permissions = old.st_mode & 0777;
+    } else if (errno != ENOENT) {
+        return false;
+    }
+    std::string pattern = s.target + ".XXXXXX";
+    s.temporaryFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (s.temporaryFd < 0) {
+        CloseFd(s.oldFd);
+        return false;
+    }
+    s.temporary = pattern;
+    save = std::move(s);
+    return true;
+}
 
 }  // namespace
 
@@ -73,79 +207,47 @@ std::int64_t QueryFileLength(const std::string& path) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
-bool OpenForReading(const std::string& path) { return Open(path, O_RDONLY, "rb", Mode::Reading); }
+bool OpenForReading(const std::string& path) {
+    CloseTextFile();
+    readFd = OpenRegular(path, O_RDONLY);
+    if (readFd < 0) return false;
+    reader = LineReader({}, [fd = readFd](char* out, std::size_t room) -> std::size_t {
+        for (;;) {
+            const ssize_t n = ::read(fd, out, room);
+            if (n < 0 && errno == EINTR) continue;
+            return n > 0 ? static_cast<std::size_t>(n) : 0;
+        }
+    });
+    mode = Mode::Reading;
+    return true;
+}
+
+void OpenTextInMemory(std::string bytes) {
+    CloseTextFile();
+    reader = LineReader(std::move(bytes));
+    mode = Mode::Reading;
+}
 
 bool OpenForWriting(const std::string& path) {
-    // For update from the first byte: never truncated, created when missing.
-    return Open(path, O_WRONLY | O_CREAT, "wb", Mode::Writing);
+    CloseTextFile();
+    if (!StartSave(path)) return false;
+    mode = Mode::Writing;
+    return true;
 }
 
-bool AtEndOfFile() {
-    if (mode != Mode::Reading) return true;
-    int c = std::getc(file);
-    if (c == EOF) return true;
-    std::ungetc(c, file);
-    return false;
-}
+bool AtEndOfFile() { return mode != Mode::Reading || reader.AtEnd(); }
 
-std::string ReadTextLine() {
-    std::string line;
-    if (mode != Mode::Reading) return line;
-    for (;;) {
-        int b = std::getc(file);
-        if (b == EOF || b == '\n' || b == '\0') break;
-        if (b == '\r') {
-            int next = std::getc(file);
-            if (next != '\n' && next != EOF) std::ungetc(next, file);
-            break;
-        }
-        if (b < 0x80) {
-            line += static_cast<char>(b);
-            continue;
-        }
-        // Length of the sequence and the range its second byte must lie in.
-        int more = 0;
-        int low = 0x80;
-        int high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            if (b == 0xE0) low = 0xA0;
-            if (b == 0xED) high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            if (b == 0xF0) low = 0x90;
-            if (b == 0xF4) high = 0x8F;
-        } else {
-            line += '?';
-            continue;
-        }
-        std::string seq(1, static_cast<char>(b));
-        bool whole = true;
-        for (int i = 0; i < more; ++i) {
-            int c = std::getc(file);
-            bool ok = i == 0 ? (c >= low && c <= high) : IsContinuation(c);
-            if (!ok) {
-                if (c != EOF) std::ungetc(c, file);
-                whole = false;
-                break;
-            }
-            seq += static_cast<char>(c);
-        }
-        line += whole ? seq : std::string("?");
-    }
-    return line;
-}
+std::string ReadTextLine() { return mode == Mode::Reading ? reader.ReadLine() : std::string(); }
 
 void WriteTextLine(const std::string& text) {
     if (mode != Mode::Writing) return;
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fputc('\n', file);
+    save.lines += text;
+    save.lines += '\n';
 }
 
 void CloseTextFile() {
-    if (file) std::fclose(file);
-    file = nullptr;
+    if (mode == Mode::Writing) FinishSave(true);
+    CloseFd(readFd);
+    reader = LineReader();
     mode = Mode::None;
 }

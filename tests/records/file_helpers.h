@@ -3,6 +3,7 @@
 
 #include "records/leaderboard.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace records_test {
 
@@ -56,6 +58,16 @@ inline bool Exists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
+// The names in a folder, sorted.
+inline std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 inline std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + path);
@@ -64,15 +76,20 @@ inline std::string ReadBytes(const std::string& path) {
 
 // Runs the check as an unprivileged user when the tests run as the
 // superuser, whom file permissions do not bind: in a child process that
-// drops to nobody (the folder is opened to it first). True when the check
+// gives the folder and everything in it to nobody, then becomes nobody, so
+// the permission bits bind it as they bind an owner. True when the check
 // held.
 inline bool HoldsWithoutPrivileges(const std::string& folder, const std::function<bool()>& check) {
     if (geteuid() != 0) return check();
-    if (chmod(folder.c_str(), 0755) != 0) return false;
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
-        const bool dropped = setgid(65534) == 0 && setuid(65534) == 0;
+        const uid_t nobody = 65534;
+        bool given = chown(folder.c_str(), nobody, nobody) == 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            given = given && lchown(entry.path().c_str(), nobody, nobody) == 0;
+        }
+        const bool dropped = given && setgid(nobody) == 0 && setuid(nobody) == 0;
         _exit(dropped && check() ? 0 : 1);
     }
     int status = 0;

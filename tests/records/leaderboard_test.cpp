@@ -114,6 +114,10 @@ TEST_F(LeaderboardFile, LoadsEachKindOfFileAsTheReadingRulesSay) {
         // Loading never writes: the file is as it was, a missing one stays missing.
         if (c.shape == Shape::File) {
             EXPECT_EQ(ReadBytes(file), c.bytes);
+            // The same bytes loaded from memory give the same table.
+            gLeaderboard = Before;
+            LoadLeaderboardFromBytes(c.bytes);
+            EXPECT_EQ(Describe(gLeaderboard), Describe(c.expected)) << "loaded from memory";
         }
         if (c.shape == Shape::Missing) {
             EXPECT_FALSE(Exists(file));
@@ -255,16 +259,31 @@ TEST_F(LeaderboardFile, SaveOverALongerFileKeepsItsTailAndLoadsBackTheTable) {
     EXPECT_EQ(Describe(gLeaderboard), Describe(table));
 }
 
-TEST_F(LeaderboardFile, ReadOnlyFileIsLeftAloneAndTheTableKeepsItsChange) {
+TEST_F(LeaderboardFile, ReadOnlyFileOrFolderIsLeftAloneAndTheTableKeepsItsChange) {
+    struct Case {
+        const char* label;
+        mode_t fileMode;
+        mode_t folderMode;
+    };
+    const Case cases[] = {
+        {"read-only file", 0444, 0755},
+        {"read-only folder", 0666, 0555},
+    };
     const std::string bytes = "OLD\n1\n";
-    WriteBytes(file, bytes);
-    ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-    EXPECT_TRUE(records_test::HoldsWithoutPrivileges(tmp.path(), [&] {
-        gLeaderboard = Full;
-        SaveLeaderboard();
-        return Describe(gLeaderboard) == Describe(Full);
-    }));
-    EXPECT_EQ(ReadBytes(file), bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes(file, bytes);
+        ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+        EXPECT_TRUE(records_test::HoldsWithoutPrivileges(tmp.path(), [&] {
+            if (chmod(tmp.path().c_str(), c.folderMode) != 0) return false;
+            gLeaderboard = Full;
+            SaveLeaderboard();
+            return Describe(gLeaderboard) == Describe(Full);
+        }));
+        ASSERT_EQ(chmod(tmp.path().c_str(), 0700), 0);
+        EXPECT_EQ(ReadBytes(file), bytes);
+        EXPECT_EQ(records_test::Listing(tmp.path()), std::vector<std::string>{".leaderboard.txt"});
+    }
 }
 
 TEST_F(LeaderboardFile, SaveFailsSilentlyWhenAFileBlocksTheFolder) {

@@ -13,7 +13,10 @@
 
 #include <climits>
 #include <filesystem>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using records_test::Describe;
 using records_test::Exists;
@@ -394,6 +397,64 @@ TEST_F(RecordsScreens, ClearHighScoresAsksThenResetsWritesAndConfirms) {
         }
     }
     EXPECT_EQ(ClearedBytes.size(), 45u);
+}
+
+// Both saves of the records stopped part-way by the file-size limit (a
+// stand-in for a full disk): the process goes on and shows what it always
+// shows, the file keeps every old score byte for byte and no temporary file
+// is left.
+TEST_F(RecordsScreens, SaveCutShortByTheFileSizeLimitLosesNoScore) {
+    const std::string old = "OLDCHAMPION\n40\nB\n30\nC\n20\nD\n10\nE\n5\n";
+    const Leaderboard oldTable = Rows({{"OLDCHAMPION", 40}, {"B", 30}, {"C", 20}, {"D", 10}, {"E", 5}});
+    struct Case {
+        const char* label;
+        std::function<void()> act;
+        Leaderboard inMemory;
+        std::size_t dialogs;
+    };
+    const Case cases[] = {
+        {"a game won with 50",
+         [&] {
+             StartGameOver(50);
+             headless::AnswerText("\xC3\x89lan the brave captain");
+             GameOverStep();
+             GameOverStep();
+         },
+         Rows({{"LAN THE BRAVE C", 50}, {"OLDCHAMPION", 40}, {"B", 30}, {"C", 20}, {"D", 10}}), 1},
+        {"Clear High Scores",
+         [&] {
+             headless::AnswerYesNo(true);
+             ClearHighScores();
+         },
+         Cleared, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        headless::Reset();
+        ASSERT_TRUE(OpenGameWindow("ZORVANDER v1.02"));
+        ClearGameOverMarks();
+        const std::string folder = home + "/Library/Preferences";
+        ASSERT_TRUE(CreateFolders(folder));
+        WriteBytes(leaderboardPath, old);
+        gLeaderboard = oldTable;
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            const rlimit limit{40, 40};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+            c.act();
+            if (Describe(gLeaderboard) != Describe(c.inMemory)) _exit(3);
+            if (headless::Dialogs().size() != c.dialogs) _exit(4);
+            LoadLeaderboard();
+            _exit(Describe(gLeaderboard) == Describe(oldTable) ? 0 : 5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+        EXPECT_EQ(ReadBytes(leaderboardPath), old);
+        EXPECT_EQ(records_test::Listing(folder), std::vector<std::string>{".leaderboard.txt"});
+    }
 }
 
 TEST_F(RecordsScreens, ClearIntoAFreshHomeCreatesPrivateFolders) {

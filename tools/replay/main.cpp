@@ -6,8 +6,13 @@
 #include "tools/replay/script.h"
 #include "tools/replay/state_json.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -24,6 +29,34 @@ struct StopReplay {
 // A run that never ends (no frame limit and nothing ends the program) is
 // cut off here.
 constexpr std::int64_t MaxPresents = 1000000;
+
+// Drawing calls the headless backend keeps. The present hook sees every
+// frame whole and nothing reads the recording, so a long run keeps only the
+// last few frames' calls.
+constexpr std::size_t KeptDrawCalls = 4096;
+
+// SIGINT, SIGTERM or SIGHUP received; the run ends at the next present.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// The error of the first write to the output that failed; 0 while none has.
+int outputError = 0;
+
+// A home folder the run made for itself, removed with everything in it on
+// every way out of main.
+class OwnHome {
+public:
+    ~OwnHome() {
+        if (path_.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    void Own(const std::string& path) { path_ = path; }
+
+private:
+    std::string path_;
+};
 
 void Usage() {
     std::fputs(
@@ -50,6 +83,7 @@ void Queue(const replay::TimedInput& input, std::int64_t atMs) {
 void Print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
+    if (std::ferror(stdout) && outputError == 0) outputError = errno;
 }
 
 }  // namespace
@@ -114,6 +148,7 @@ int main(int argc, char** argv) {
     if (from) script.from = *from;
     if (every) script.every = *every;
     screens = screens || script.screens;
+    OwnHome ownHome;
     if (home.empty()) {
         // Never touch the player's own leaderboard: a run without --home
         // gets a fresh, empty home folder of its own.
@@ -124,11 +159,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         home = pattern;
+        ownHome.Own(home);
     }
+    // Stopping signals end the run as the frame limit does, so the home
+    // folder is still removed; a closed output fails a write instead of
+    // ending the process.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
+    std::signal(SIGPIPE, SIG_IGN);
     if (home.back() != '/') home += '/';
     setenv("HOME", home.c_str(), 1);
 
     headless::Reset();
+    headless::LimitRecording(KeptDrawCalls);
     std::vector<replay::TimedInput> byFrame;
     for (const auto& input : script.inputs) {
         if (input.atMs) {
@@ -166,6 +208,8 @@ int main(int argc, char** argv) {
             Print(replay::ScreenFrameJson(calls, presents, now));
         }
         if (presents >= MaxPresents) throw StopReplay{"runaway"};
+        if (stopSignal != 0) throw StopReplay{"signal"};
+        if (outputError != 0) throw StopReplay{"output"};
     });
 
     int status = 0;
@@ -182,8 +226,18 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zv-replay: stopped after %lld frames: nothing ended the run\n",
                          static_cast<long long>(MaxPresents));
             status = 3;
+        } else if (std::string(stop.reason) == "signal") {
+            status = 128 + stopSignal;
         }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zv-replay: %s\n", error.what());
+        status = 1;
     }
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
+    // A reader that stopped reading (zv-replay ... | head) is no fault.
+    if (outputError != 0 && outputError != EPIPE) {
+        std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(outputError));
+        status = 1;
+    }
     return status;
 }

@@ -1,0 +1,156 @@
+// One whole frame of play on the Qt backend: PlayFrame with its DrawWorld,
+// painted onto the 800 x 600 back buffer under Qt's offscreen platform.
+// PresentFrame is not part of it (the main loop presents after PlayFrame).
+//
+// Two scenes, each restored before every iteration outside the timed part
+// (game state, entity tables and the shared random generator), so every
+// iteration plays the same frame:
+// - quiet: the first level after its grace period, the ship and five
+//   submarines;
+// - worst: seventeen submarines, all 21 mines (one of them hitting the ship),
+//   17 explosions under way, every floating text: the hit's debris burst
+//   fills the particle table and loads seven debris effects from the effect
+//   memo into the sound engine (running without a device).
+#include "game/game.h"
+#include "game/session.h"
+#include "platform/audio/engine.h"
+#include "platform/platform.h"
+#include "shell/settings.h"
+#include "sound/effects.h"
+#include "sound/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+struct Scene {
+    GameSession session;
+    EntityTables tables;
+    RandomGenerator random;
+};
+
+Scene Capture() { return {gSession, gTables, gRandom}; }
+
+void Restore(const Scene& scene) {
+    gSession = scene.session;
+    gTables = scene.tables;
+    gRandom = scene.random;
+}
+
+template <typename Table>
+int CountActive(const Table& table) {
+    int n = 0;
+    for (const auto& slot : table) n += slot.active != 0;
+    return n;
+}
+
+Scene QuietScene() {
+    InitGameState();
+    seedGenerator(1);
+    NewGame();
+    gSession.levelGrace = false;
+    return Capture();
+}
+
+// True when the box of the mine at (x, y) touches a Rammer's.
+bool NearRammer(float x, float y) {
+    for (const Submarine& sub : gTables.submarines) {
+        if (!sub.active || sub.type != Rammer) continue;
+        if (x + 10 >= sub.x - 5 && x <= sub.x + sub.width + 5 && y + 10 >= sub.y - 5 && y <= sub.y + 25) return true;
+    }
+    return false;
+}
+
+Scene WorstScene() {
+    InitGameState();
+    seedGenerator(2);
+    NewGame();
+    gSession.difficulty = Hard;
+    gSession.level = 27;
+    StartLevel();
+    gSession.levelGrace = false;
+    gSession.depthCharges = 10;
+    // No Rammer rises during the frame: the ship is hit by the mine alone.
+    for (Submarine& sub : gTables.submarines) sub.attackAt = std::numeric_limits<std::int64_t>::max();
+
+    // One mine under the ship's hull, twenty more in the sea.
+    Mine* mine = gTables.mines.data();
+    *mine++ = Mine{gSession.shipX + 35, 66, 1};
+    for (float y = 140; mine != gTables.mines.data() + MineSlots; y += 17) {
+        for (float x = 15; x < 780 && mine != gTables.mines.data() + MineSlots; x += 97) {
+            if (!NearRammer(x, y)) *mine++ = Mine{x, y, 1};
+        }
+    }
+
+    // Seventeen explosions under way: room for the seven debris particles.
+    for (int i = 0; i < ParticleSlots - 7; ++i) {
+        gTables.particles[static_cast<std::size_t>(i)] =
+            Particle{40.0f + 45 * i, 200.0f + 13 * i, 8.0f + i % 5, 200, 10, 1};
+    }
+    for (int i = 0; i < FloatingTextSlots; ++i) {
+        FloatingText& t = gTables.texts[static_cast<std::size_t>(i)];
+        t = FloatingText{30.0f + 75 * i, 54.0f + 20 * i, "Reloading!", 250, 1, PackColour(0, 0, 0)};
+    }
+    return Capture();
+}
+
+// What one frame of the worst scene must do, checked once before timing.
+bool WorstFrameIsAsDescribed(const Scene& scene) {
+    Restore(scene);
+    const std::int64_t lives = gSession.lives;
+    PlayFrame();
+    return gTables.submarineCount == MaxSubmarines && CountActive(gTables.submarines) == MaxSubmarines &&
+           gSession.lives == lives - 1 && gSession.sinking && CountActive(gTables.mines) == MineSlots - 1 &&
+           CountActive(gTables.particles) == ParticleSlots && CountActive(gTables.texts) == FloatingTextSlots;
+}
+
+void PlayOneFrame(benchmark::State& state, const Scene& scene) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        Restore(scene);
+        state.ResumeTiming();
+        PlayFrame();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!SetUpApplication() || !OpenGameWindow(GameTitle) || !PrepareDrawingSystem() || !OpenGameScreen()) {
+        std::fputs("bench_game: the Qt backend did not start\n", stderr);
+        return 1;
+    }
+    for (std::size_t i = 0; i < FontSettings.size(); ++i) {
+        PrepareFont(static_cast<int>(i), FontFamily, FontSettings[i].size, FontSettings[i].bold);
+    }
+    StartKeyboard();
+    if (!audio::StartEngine(false)) {
+        std::fputs("bench_game: the sound engine did not start\n", stderr);
+        return 1;
+    }
+    StartEffectMemo();
+    if (!WaitForEffectMemo()) return 1;
+
+    const Scene quiet = QuietScene();
+    const Scene worst = WorstScene();
+    if (!WorstFrameIsAsDescribed(worst)) {
+        std::fputs("bench_game: the worst scene does not play as described\n", stderr);
+        return 1;
+    }
+
+    benchmark::RegisterBenchmark("PlayFrame/quiet", PlayOneFrame, quiet)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("PlayFrame/worst", PlayOneFrame, worst)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StopSoundOutput();
+    ShutDownWindow();
+    return 0;
+}
