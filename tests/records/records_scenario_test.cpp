@@ -417,8 +417,8 @@ TEST_F(RecordsScreens, SaveCutShortByTheFileSizeLimitLosesNoScore) {
          [&] {
              StartGameOver(50);
              headless::AnswerText("\xC3\x89lan the brave captain");
-             GameOverStep();
-             GameOverStep();
+             GameOverStep(gSession.score);
+             GameOverStep(gSession.score);
          },
          Rows({{"LAN THE BRAVE C", 50}, {"OLDCHAMPION", 40}, {"B", 30}, {"C", 20}, {"D", 10}}), 1},
         {"Clear High Scores",
