@@ -247,6 +247,8 @@ bool SetUpApplication() {
     constructingApplication = false;
 
     s.app->setQuitOnLastWindowClosed(false);
+    // The desktop entry's name: Wayland compositors find the icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Zorvander"));
     s.quitFilter = new QuitFilter(s.app);
     s.app->installEventFilter(s.quitFilter);
 #if QT_CONFIG(sessionmanager)
