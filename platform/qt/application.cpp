@@ -341,8 +341,8 @@ void ExitProcess(int status) {
 namespace {
 
 // A quit signal is the Quit command, handed over once, before anything
-// else. A program that asks for another event after it has dropped it (the
-// level summary drops menu commands), and the process ends.
+// else. A program that asks for another event after that has dropped it
+// (the level summary drops menu commands): the process ends.
 std::optional<ShellEvent> TakeQuitSignal() {
     Backend& s = State();
     if (!s.quitSignalled) return std::nullopt;
