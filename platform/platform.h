@@ -69,7 +69,8 @@ void DrawString(const std::string& text, int x, int y, Colour colour,
 void SetTextTransparent();
 double MeasureTextWidth(const std::string& text);
 double MeasureTextHeight(const std::string& text);
-// family "" or an unknown family means the desktop's user-interface font.
+// family "" or an unknown family means the desktop's user-interface font,
+// in the size and weight asked for.
 void PrepareFont(int number, const std::string& family, int size, bool bold);
 void UseFont(int number);
 
@@ -122,6 +123,12 @@ struct ShellEvent {
 // Returns a queued program event if any; otherwise handles at most one
 // pending window-system event without waiting (key events go to the key
 // table) and returns the first program event that queued, else NoEvent.
+// A menu of the bar opened meanwhile holds the call until it closes, as a
+// modal dialog holds the program; when it returns, the keyboard is the game
+// window's again. A quit request of the system (SIGTERM, SIGINT) comes first
+// as the Quit command (AppQuitItem); if the program asks for another event
+// after that, or a modal dialog is open when it comes, the backend ends the
+// process as EndProgram would (sound stopped, exit status 0).
 ShellEvent NextWindowEvent();
 void PostMenuCommand(int identifier);
 
@@ -143,8 +150,9 @@ void ShowNotice(const std::string& title, const std::string& text);
 // One OK button that Return presses, no close button; the field's text.
 std::string AskForText(const std::string& title, const std::string& prompt,
                        const std::string& initial);
-// The first button is the default. Returns the 0-based index of the button
-// that closed the alert.
+// The first button is the default; the window's close button and Escape
+// choose it too. Returns the 0-based index of the button that closed the
+// alert.
 int ShowAlert(const std::string& message, const std::string& details,
               const std::vector<std::string>& buttons);
 

@@ -24,7 +24,9 @@ PACKAGES=(
     clang
     python3
     xvfb openbox xdotool x11-utils imagemagick libx11-dev
-    sox fonts-noto-color-emoji
+    sox fonts-noto-color-emoji fonts-inter
+    desktop-file-utils appstream lintian man-db
+    weston qt6-wayland
 )
 
 log() { printf 'install-deps: %s\n' "$*" >&2; }

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-#   1. build/ (with the Qt backend): all tests through CTest, every label
-#      (unit, scenario, backend, tools, e2e);
-#   2. build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer, no Qt):
+#   1. build/ (with the Qt backend): the tests through CTest, labels unit,
+#      scenario, backend, tools and e2e;
+#   2. the install tree of build/ (label install): cmake --install into a
+#      staging folder, checked;
+#   3. the game on a headless Wayland compositor (label wayland);
+#   4. the Debian package: scripts/package.sh builds it in build-package/,
+#      then its checks (label package; it is never installed on this
+#      machine, only into a private dpkg root);
+#   5. build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer, no Qt):
 #      the unit and scenario tests;
-#   3. the leaderboard fuzzers (in memory, then through the file services),
+#   6. the leaderboard fuzzers (in memory, then through the file services),
 #      when scripts/fuzz-leaderboard.sh exists.
 # Every stage runs even when an earlier one failed; the exit status is
 # non-zero when any stage failed.
@@ -13,7 +19,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 STAGES=()
 # Results of an earlier run must not be counted.
-rm -f "$ZV_ROOT/build/ctest-results.xml" "$ZV_ROOT/build-asan/ctest-results.xml"
+RESULT_FILES=("$ZV_ROOT/build/ctest-results.xml" "$ZV_ROOT/build/ctest-install.xml"
+    "$ZV_ROOT/build/ctest-wayland.xml" "$ZV_ROOT/build/ctest-package.xml" "$ZV_ROOT/build-asan/ctest-results.xml")
+rm -f "${RESULT_FILES[@]}"
 RESULTS=()
 failed=0
 
@@ -38,9 +46,22 @@ main_build() {
     zv_configure "$ZV_ROOT/build" -DZV_WITH_QT=ON && zv_build "$ZV_ROOT/build"
 }
 
+# The labels that have stages of their own.
+OWN_STAGES='^(install|wayland|package)$'
+
 main_tests() {
     ctest --test-dir "$ZV_ROOT/build" --output-on-failure -j "$ZV_JOBS" --timeout 600 --no-tests=error \
-        --output-junit "$ZV_ROOT/build/ctest-results.xml"
+        -LE "$OWN_STAGES" --output-junit "$ZV_ROOT/build/ctest-results.xml"
+}
+
+# label_tests LABEL: the build/ tests of one label.
+label_tests() {
+    ctest --test-dir "$ZV_ROOT/build" --output-on-failure --timeout 600 --no-tests=error \
+        -L "^$1\$" --output-junit "$ZV_ROOT/build/ctest-$1.xml"
+}
+
+package_stage() {
+    "$ZV_ROOT/scripts/package.sh" && label_tests package
 }
 
 asan_build() {
@@ -63,6 +84,9 @@ fi
 stage "build (build/)" main_build
 if [[ ${RESULTS[-1]} == passed* ]]; then
     stage "tests: unit, scenario, backend, tools, e2e (build/)" main_tests
+    stage "install tree: cmake --install, checked (build/)" label_tests install
+    stage "Wayland: the game on headless Weston (build/)" label_tests wayland
+    stage "Debian package (build-package/), checked" package_stage
 fi
 
 stage "sanitizer build (build-asan/)" asan_build
@@ -101,7 +125,7 @@ for i in "${!STAGES[@]}"; do
     printf '%-55s %s\n' "${STAGES[$i]}" "${RESULTS[$i]}"
 done
 results=()
-for f in "$ZV_ROOT/build/ctest-results.xml" "$ZV_ROOT/build-asan/ctest-results.xml"; do
+for f in "${RESULT_FILES[@]}"; do
     [[ -f $f ]] && results+=("$f")
 done
 counts=$(count_tests "${results[@]}")

@@ -2,14 +2,16 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "zv_version.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-// Window titles.
-inline constexpr char GameTitle[] = "ZORVANDER v1.02";
-inline constexpr char GameTitlePrefix[] = "ZORVANDER v1.02 (";
+// Window titles: "ZORVANDER v<version>", and the prefix of
+// "ZORVANDER v<version> (<difficulty name>)".
+inline constexpr char GameTitle[] = "ZORVANDER v" ZV_VERSION;
+inline constexpr char GameTitlePrefix[] = "ZORVANDER v" ZV_VERSION " (";
 inline constexpr std::array<const char*, 3> DifficultyNames = {
     "Easy Difficulty", "Medium Difficulty", "Hard Difficulty"};
 
@@ -31,7 +33,7 @@ inline constexpr char PausedText[] = "GAME PAUSED";
 inline constexpr char ResumeText[] = "Press 'P' to Resume";
 
 // The About box.
-inline constexpr char AboutMessage[] = "ZORVANDER v1.02\n(Intel)";
+inline constexpr char AboutMessage[] = "ZORVANDER v" ZV_VERSION "\n(Intel)";
 inline constexpr char AboutDetails[] =
     "\nA retro arcade game for Linux\nmade with great angst\n\r"
     "The ZORVANDER developers, 2026\n"

@@ -247,12 +247,15 @@ bool SetUpApplication() {
     constructingApplication = false;
 
     s.app->setQuitOnLastWindowClosed(false);
+    // The desktop entry's name: Wayland compositors find the icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Zorvander"));
     s.quitFilter = new QuitFilter(s.app);
     s.app->installEventFilter(s.quitFilter);
 #if QT_CONFIG(sessionmanager)
     QObject::connect(s.app, &QGuiApplication::commitDataRequest, s.app,
                      [](QSessionManager&) { PushRaw({RawKind::Menu, Key::Return, AppQuitItem}); });
 #endif
+    WatchQuitSignals();
     return true;
 }
 
@@ -320,7 +323,10 @@ void ShutDownWindow() {
         delete s.app;
         s.app = nullptr;
         s.quitFilter = nullptr;
+        s.quitSignals = nullptr;
     }
+    s.quitSignalled = false;
+    s.quitHandedOver = false;
 }
 
 // Nothing is left to save: end without running the destructors of Qt's
@@ -332,14 +338,35 @@ void ExitProcess(int status) {
 
 // ---------------------------------------------------------------- events
 
+namespace {
+
+// A quit signal is the Quit command, handed over once, before anything
+// else. A program that asks for another event after that has dropped it
+// (the level summary drops menu commands): the process ends.
+std::optional<ShellEvent> TakeQuitSignal() {
+    Backend& s = State();
+    if (!s.quitSignalled) return std::nullopt;
+    if (s.quitHandedOver) EndForQuitSignal();
+    s.quitHandedOver = true;
+    return ShellEvent{ShellEventKind::MenuCommand, AppQuitItem};
+}
+
+}  // namespace
+
 ShellEvent NextWindowEvent() {
     Backend& s = State();
+    if (const std::optional<ShellEvent> quit = TakeQuitSignal()) return *quit;
     if (!s.program.empty()) {
         const ShellEvent event = s.program.front();
         s.program.pop_front();
         return event;
     }
-    if (s.app != nullptr) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (s.app != nullptr) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        HoldWhileMenuOpen();
+        KeepKeyboardOnView();
+    }
+    if (const std::optional<ShellEvent> quit = TakeQuitSignal()) return *quit;
     if (s.raw.empty()) return {};
 
     const RawEvent raw = s.raw.front();

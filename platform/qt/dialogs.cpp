@@ -107,7 +107,11 @@ int ShowAlert(const std::string& message, const std::string& details,
         made.push_back(box.addButton(Text(title), QMessageBox::AcceptRole));
     }
     if (made.empty()) made.push_back(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    // The first button is the default, and the window's close button (and
+    // Escape) choose it too: without an escape button the box would ignore
+    // them.
     box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+    box.setEscapeButton(made.front());
     RunModal(box);
     for (std::size_t i = 0; i < made.size(); ++i) {
         if (box.clickedButton() == made[i]) return static_cast<int>(i);

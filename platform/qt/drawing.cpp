@@ -74,7 +74,7 @@ std::int64_t IntegerSqrt(std::int64_t v) {
 }
 
 QFont DefaultFont() {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font(InterfaceFontFamily());
     font.setPixelSize(12);
     return font;
 }
@@ -148,7 +148,16 @@ void PaintBackBuffer(QPainter& painter) {
     painter.drawImage(area, s.backBuffer);
 }
 
+// Inter's metrics are close to those the screens were laid out for; the
+// desktop's own interface font (DejaVu Sans on a stock Debian) is wider.
+QString InterfaceFontFamily() {
+    const QString inter = QStringLiteral("Inter");
+    return QFontDatabase::hasFamily(inter) ? inter : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+}
+
 const QImage& BackBuffer() { return State().backBuffer; }
+
+const std::vector<DrawnText>& DrawnTexts() { return State().texts; }
 
 QFont PreparedFont(int number) {
     const Backend& s = State();
@@ -183,6 +192,7 @@ bool BeginDrawing() {
     }
     SetUpPainter(*s.pass);
     s.textTransparent = false;
+    s.texts.clear();
     return true;
 }
 
@@ -278,12 +288,14 @@ void DrawString(const std::string& text, int x, int y, Colour colour, Colour bac
     const QFont& font = CurrentFont();
     const QFontMetricsF metrics(font);
     const bool box = !s.textTransparent;
+    const double width = TextWidth(string, font);
+    if (s.pass) s.texts.push_back({text, QRectF(x, y, width, metrics.height())});
     Paint([&](QPainter& p) {
         if (box) {
             // The measured box, widened to whole device pixels so that it
             // covers the text.
             const qreal ratio = s.backBuffer.devicePixelRatio();
-            const qreal w = std::ceil(TextWidth(string, font) * ratio) / ratio;
+            const qreal w = std::ceil(width * ratio) / ratio;
             const qreal h = std::ceil(metrics.height() * ratio) / ratio;
             p.fillRect(QRectF(x, y, w, h), Opaque(background));
         }
@@ -304,18 +316,11 @@ double MeasureTextWidth(const std::string& text) {
 
 double MeasureTextHeight(const std::string&) { return Metrics().height(); }
 
-// The family the program names for the desktop's user-interface font.
+// A family installed here is used as named; "" and any other family mean
+// the user-interface font, in the weight asked for.
 void PrepareFont(int number, const std::string& family, int size, bool bold) {
     const QString name = QString::fromUtf8(family);
-    const bool interfaceFont = name.isEmpty() || name == QStringLiteral(".AppleSystemUIFont");
-    QFont font;
-    if (!interfaceFont && QFontDatabase::hasFamily(name)) {
-        font = QFont(name);
-    } else {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        // A family that cannot be found gives the default font, regular.
-        if (!interfaceFont) bold = false;
-    }
+    QFont font(!name.isEmpty() && QFontDatabase::hasFamily(name) ? name : InterfaceFontFamily());
     font.setPixelSize(std::max(1, size));
     font.setBold(bold);
     State().fonts[number] = font;

@@ -3,6 +3,7 @@
 
 #include "platform/common/key_table.h"
 #include "platform/platform.h"
+#include "platform/qt/qt_backend.h"
 
 #include <QAction>
 #include <QFont>
@@ -20,6 +21,7 @@
 class QApplication;
 class QMenu;
 class QMenuBar;
+class QSocketNotifier;
 
 namespace qtbackend {
 
@@ -78,6 +80,10 @@ struct Backend {
     // events
     std::deque<RawEvent> raw;
     std::deque<ShellEvent> program;
+    // SIGTERM or SIGINT came; the Quit command it gives was handed over.
+    QSocketNotifier* quitSignals = nullptr;
+    bool quitSignalled = false;
+    bool quitHandedOver = false;
 
     // keyboard
     KeyTable keys;
@@ -88,6 +94,7 @@ struct Backend {
     bool textTransparent = false;
     std::map<int, QFont> fonts;
     int currentFont = -1;
+    std::vector<DrawnText> texts;  // of the current pass
 };
 
 Backend& State();
@@ -98,5 +105,19 @@ void CreateMenuBar();
 void PaintBackBuffer(QPainter& painter);
 // The game window becomes the key window again (after a dialog).
 void ReactivateGameWindow();
+
+// Turns SIGTERM and SIGINT into quit requests from now on (with the
+// application made).
+void WatchQuitSignals();
+// Ends the process for a quit signal that the program cannot act on, as
+// EndProgram does: sound stopped, status 0.
+[[noreturn]] void EndForQuitSignal();
+// While a menu of the bar is open, lets Qt run (sleeping between events)
+// until it closes; a quit signal closes it. The program stands still
+// meanwhile, as behind a modal dialog.
+void HoldWhileMenuOpen();
+// Gives the keyboard back to the game view when the window is key and
+// neither a menu nor the bar has a reason to hold it.
+void KeepKeyboardOnView();
 
 }  // namespace qtbackend

@@ -1,12 +1,16 @@
 // The menu bar: the application menu "ZORVANDER" (About, Quit) and the
 // program's menus. A chosen item becomes a raw event; check marks change
-// only when the program sets them.
+// only when the program sets them. The keyboard belongs to the game view:
+// the bar never takes it, and an open menu holds the program until it
+// closes.
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
 
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 
 namespace qtbackend {
 
@@ -23,12 +27,26 @@ void SendOnTrigger(QAction* action, int identifier) {
     });
 }
 
+// Neither Alt alone nor Escape out of a menu puts the bar into keyboard
+// navigation, which would keep the keys from the game.
+class BarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* answer) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, answer);
+    }
+};
+
 }  // namespace
 
 void CreateMenuBar() {
     Backend& s = State();
     s.menuBar = s.window->menuBar();
     s.menuBar->setNativeMenuBar(false);
+    auto* style = new BarStyle();
+    style->setParent(s.menuBar);
+    s.menuBar->setStyle(style);
 
     QMenu* appMenu = s.menuBar->addMenu(QStringLiteral("ZORVANDER"));
     s.menus.push_back(appMenu);
@@ -42,6 +60,24 @@ void CreateMenuBar() {
     s.quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     s.quitAction->setShortcutContext(Qt::ApplicationShortcut);
     SendOnTrigger(s.quitAction, AppQuitItem);
+}
+
+void HoldWhileMenuOpen() {
+    Backend& s = State();
+    while (QApplication::activePopupWidget() != nullptr && !s.quitSignalled) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    // Closed for a quit signal (a menu may have opened a submenu).
+    for (int i = 0; i < 8 && QApplication::activePopupWidget() != nullptr; ++i) {
+        QApplication::activePopupWidget()->close();
+    }
+}
+
+void KeepKeyboardOnView() {
+    Backend& s = State();
+    if (s.view == nullptr || s.view->hasFocus() || QApplication::activePopupWidget() != nullptr) return;
+    if (!s.window->isActiveWindow()) return;
+    s.view->setFocus(Qt::OtherFocusReason);
 }
 
 QMenuBar* MenuBarWidget() { return State().menuBar; }

@@ -4,8 +4,11 @@
 
 #include <QFont>
 #include <QImage>
+#include <QRectF>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMainWindow;
@@ -27,6 +30,18 @@ QAction* FindMenuAction(int identifier);
 const QImage& BackBuffer();
 // The font PrepareFont made for this number (a default font when none).
 QFont PreparedFont(int number);
+
+// A text DrawString drew and its box on the surface (the measured width
+// and height at the given top-left).
+struct DrawnText {
+    std::string text;
+    QRectF box;
+};
+// The texts drawn since the last BeginDrawing, in order.
+const std::vector<DrawnText>& DrawnTexts();
+// The family of the user-interface font: Inter when installed, else the
+// desktop's.
+QString InterfaceFontFamily();
 
 // Raw window-system events delivered by Qt but not yet handed over by
 // NextWindowEvent.

@@ -8,6 +8,7 @@ Usage: e2e.py --game PATH --close-helper PATH --artefacts DIR TEST
 
 import argparse
 import os
+import signal
 import subprocess
 import sys
 import tempfile
@@ -257,6 +258,154 @@ def test_clear_scores(s):
     s.wait_content(leaderboard_screen, "the leaderboard screen after clearing")
 
 
+def test_title_fits(s):
+    """The big title lies inside the window: the outermost pixel columns of
+    the title screen show its background from top to bottom."""
+    s.wait_content(title_screen, "the title screen")
+    img = s.grab_content()
+    s.screenshot("title-fits.png")
+    if img.fraction(TITLE_BG, 0, 40, CONTENT_W, 160) > 0.9:
+        raise Failure("no big title on the rows above y = 160")
+    for x in (0, CONTENT_W - 1):
+        clear = img.count(TITLE_BG, x, 0, x + 1, CONTENT_H)
+        if clear != CONTENT_H:
+            raise Failure(f"column {x} of the title screen has {CONTENT_H - clear} pixels "
+                          "other than the background: a text reaches the edge")
+
+
+def close_menu_by_escape(s):
+    popup = s.open_menu(GAME_MENU)
+    s.press("Escape")
+    s.wait_popup_closed(popup)
+
+
+def close_menu_by_click(s):
+    popup = s.open_menu(GAME_MENU)
+    x, y = s.content_origin()
+    s.click(x + CONTENT_W // 2, y + CONTENT_H - 60)
+    s.wait_popup_closed(popup)
+
+
+def tap_alt(s):
+    s.press("alt")
+
+
+def test_menu_keyboard(s):
+    """Whatever way a menu of the bar closes, and after Alt alone, the keys
+    go to the game: Return on the title screen, P during play."""
+    s.wait_content(title_screen, "the title screen")
+    close_menu_by_escape(s)
+    s.press("Return", hold=0.3)
+    s.wait_content(play_screen, "Return to start play after a menu closed by Escape")
+    ways = [
+        ("a menu closed by Escape", close_menu_by_escape),
+        ("Alt tapped alone", tap_alt),
+        ("a menu closed by a click on the play field", close_menu_by_click),
+    ]
+    for what, way in ways:
+        log(what)
+        way(s)
+        s.press("p")
+        s.wait_content(pause_screen, f"P to pause the game after {what}")
+        s.press("p")
+        s.wait_content(play_screen, f"P to resume the game after {what}")
+
+
+def same_outside(a, b, rect):
+    """Whether two grabs of the content area are equal outside rect
+    (x, y, width, height in content coordinates)."""
+    rx, ry, rw, rh = rect
+    for y in range(CONTENT_H):
+        row = slice(y * CONTENT_W * 3, (y + 1) * CONTENT_W * 3)
+        if a.data[row] == b.data[row]:
+            continue
+        if not ry <= y < ry + rh:
+            return False
+        left = slice(y * CONTENT_W * 3, (y * CONTENT_W + max(0, rx)) * 3)
+        right = slice((y * CONTENT_W + min(CONTENT_W, rx + rw)) * 3, (y + 1) * CONTENT_W * 3)
+        if a.data[left] != b.data[left] or a.data[right] != b.data[right]:
+            return False
+    return True
+
+
+def test_menu_holds_game(s):
+    """An open menu holds the game as a dialog does: with the Game menu
+    open, two grabs a second apart show the same title screen, then the
+    same play field; once the menu has closed they move again."""
+    s.wait_content(title_screen, "the title screen")
+    for screen in ("title", "play"):
+        before = s.grab_content()
+        s.wait_content(lambda img: img.data != before.data, f"the {screen} screen to change by itself")
+        popup = s.open_menu(GAME_MENU)
+        ox, oy = s.content_origin()
+        px, py, pw, ph = s.geometry(popup)
+        # A margin for the popup's frame and shadow.
+        rect = (px - ox - 4, py - oy - 4, pw + 8, ph + 8)
+        first = s.grab_content()
+        time.sleep(1.0)
+        second = s.grab_content()
+        s.screenshot(f"menu-holds-{screen}.png")
+        if not same_outside(first, second, rect):
+            raise Failure(f"the {screen} screen changed behind the open Game menu")
+        s.press("Escape")
+        s.wait_popup_closed(popup)
+        s.wait_content(lambda img: not same_outside(img, second, rect),
+                       f"the {screen} screen to move again after the menu closed")
+        if screen == "title":
+            s.press("Return", hold=0.3)
+            s.wait_content(play_screen, "play")
+
+
+def test_about_close_button(s):
+    """The window manager's close button on the About box acts as Ok: the
+    box closes, the game goes on, paused by the box's taking the focus."""
+    start_play(s)
+    s.choose_menu_item(APP_MENU, ABOUT_ITEM)
+    box = s.wait_dialog()
+    s.close_request(box)
+    s.wait_dialog_closed(box)
+    wait_for(s.has_focus, "the game window to have the focus again")
+    s.wait_content(pause_screen, "the pause screen after the About box")
+    s.press("p")
+    s.wait_content(play_screen, "play to resume")
+
+
+def open_about_box(s):
+    start_play(s)
+    s.choose_menu_item(APP_MENU, ABOUT_ITEM)
+    s.wait_dialog()
+
+
+def open_game_menu(s):
+    start_play(s)
+    s.open_menu(GAME_MENU)
+
+
+def test_signals(s):
+    """SIGTERM and SIGINT end the game as Quit does, wherever it is: exit
+    status 0 and nothing printed."""
+    cases = [
+        ("SIGTERM during play", signal.SIGTERM, start_play),
+        ("SIGINT on the title screen", signal.SIGINT,
+         lambda s: s.wait_content(title_screen, "the title screen")),
+        ("SIGTERM with the About box open", signal.SIGTERM, open_about_box),
+        ("SIGINT with the Game menu open", signal.SIGINT, open_game_menu),
+    ]
+    for i, (what, number, reach) in enumerate(cases):
+        if i > 0:
+            s.launch()
+        reach(s)
+        log(f"{what}: sending {number.name}")
+        s.process.send_signal(number)
+        status = s.wait_exit()
+        if status != 0:
+            raise Failure(f"{what}: the game ended with status {status}, expected 0")
+        with open(os.path.join(s.artefacts, f"{s.name}.game.stderr"), "rb") as f:
+            errors = f.read()
+        if errors:
+            raise Failure(f"{what}: the game printed {errors[:300]!r}")
+
+
 def score_text(img):
     """The pixels of the "Score: N" text in the status bar."""
     return [img.pixel(x, y) == WHITE for y in range(565, 592) for x in range(5, 150)]
@@ -317,6 +466,15 @@ def test_game_over(s):
             s.press("Return", hold=0.3)
     box = s.wait_dialog(timeout=300)
     s.screenshot("name-entry.png", box)
+    # No close button where the window manager honours the Motif hints
+    # (openbox draws one all the same): functions given, close not among them.
+    hints = s.x(["xprop", "-id", str(box), "_MOTIF_WM_HINTS"]).stdout.decode()
+    try:
+        values = [int(v, 16) for v in hints.split("=", 1)[1].split(",")]
+    except (IndexError, ValueError):
+        raise Failure(f"the name box has no Motif hints: {hints.strip()}")
+    if not values[0] & 0x1 or values[1] & (0x1 | 0x20):
+        raise Failure(f"the name box's Motif hints allow closing it: {hints.strip()}")
     log("type the name")
     s.x(["xdotool", "type", "--delay", "60", "e2e tester"])
     time.sleep(0.3)
@@ -389,6 +547,11 @@ TESTS = {
     "about": test_about,
     "clear_scores": test_clear_scores,
     "game_over": test_game_over,
+    "title_fits": test_title_fits,
+    "menu_keyboard": test_menu_keyboard,
+    "menu_holds_game": test_menu_holds_game,
+    "about_close_button": test_about_close_button,
+    "signals": test_signals,
 }
 STANDALONE = {"no_display": test_no_display}
 

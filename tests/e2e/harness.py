@@ -348,10 +348,9 @@ class Session:
                     start = None
         return [x + (a + b) // 2 for a, b in runs], y + bar // 2
 
-    def choose_menu_item(self, title_index, downs):
-        """Opens the menu bar's title number title_index with a click, waits
-        for its popup, then walks down to the item with Down and chooses it
-        with Return."""
+    def open_menu(self, title_index):
+        """Opens the menu bar's title number title_index with a click and
+        waits for its popup; returns the popup's window id."""
         self.focus_game()
         titles, bar_y = self.menu_titles()
         if len(titles) <= title_index:
@@ -359,13 +358,22 @@ class Session:
             raise Failure(f"found {len(titles)} titles in the menu bar, wanted title {title_index + 1}")
         before = set(self.visible_windows())
         self.click(titles[title_index], bar_y)
-        popup = wait_for(lambda: [w for w in self.visible_windows() if w not in before],
-                         "the menu's popup to be mapped")[0]
+        return wait_for(lambda: [w for w in self.visible_windows() if w not in before],
+                        "the menu's popup to be mapped")[0]
+
+    def wait_popup_closed(self, popup):
+        wait_for(lambda: popup not in self.visible_windows(), "the menu's popup to close")
+
+    def choose_menu_item(self, title_index, downs):
+        """Opens the menu bar's title number title_index with a click, waits
+        for its popup, then walks down to the item with Down and chooses it
+        with Return."""
+        popup = self.open_menu(title_index)
         for _ in range(downs):
             self.press("Down", hold=0.05)
             time.sleep(0.05)
         self.press("Return", hold=0.05)
-        wait_for(lambda: popup not in self.visible_windows(), "the menu's popup to close")
+        self.wait_popup_closed(popup)
 
     def wait_dialog(self, timeout=STEP_TIMEOUT):
         """Waits for a new top-level window of the game (a dialog) to be
@@ -378,6 +386,11 @@ class Session:
 
     def wait_dialog_closed(self, wid):
         wait_for(lambda: wid not in self.visible_windows(), "the dialog to close")
+
+    def close_request(self, wid):
+        """The window manager's close button: WM_DELETE_WINDOW to the window."""
+        log(f"close request to window {wid}")
+        self.x([self.close_helper, str(wid)])
 
     # ------------------------------------------------------------ the process
 

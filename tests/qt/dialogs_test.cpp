@@ -166,6 +166,8 @@ TEST_F(DialogTest, AskForTextResults) {
     }
 }
 
+// The first button is the default, and the one the close button and
+// Escape choose.
 TEST_F(DialogTest, ShowAlertButtonsInOrderTheFirstTheDefault) {
     const std::vector<std::string> buttons = {"Ok", "See My Other Apps"};
     struct Case {
@@ -177,6 +179,13 @@ TEST_F(DialogTest, ShowAlertButtonsInOrderTheFirstTheDefault) {
         {"first", [](QWidget* d) { Click(d, "Ok"); }, 0},
         {"second", [](QWidget* d) { Click(d, "See My Other Apps"); }, 1},
         {"Return", [](QWidget* d) { Type(d, Qt::Key_Return); }, 0},
+        {"Escape", [](QWidget* d) { Type(d, Qt::Key_Escape); }, 0},
+        // The window manager's close button; a box that ignored it is then
+        // answered with the second button.
+        {"close button", [](QWidget* d) {
+             d->close();
+             if (d->isVisible()) Click(d, "See My Other Apps");
+         }, 0},
     };
     for (const Case& c : cases) {
         QString text, details, defaultButton;

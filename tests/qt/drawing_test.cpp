@@ -2,6 +2,7 @@
 #include "tests/qt/qt_fixture.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -269,8 +270,16 @@ TEST_F(TextTest, MetricsAreRealValuedAndFollowTheSelectedFont) {
     EXPECT_NEAR(MeasureTextWidth("WWWW"), 2 * MeasureTextWidth("WW"), 1.0);
 }
 
+// The family the program names, "" and any other family this desktop lacks
+// all give the interface font, in the size and weight asked for: Inter where
+// it is installed (the set-up installs it), else the desktop's own.
 TEST_F(TextTest, FontsAreThePixelSizedInterfaceFont) {
-    const QString interfaceFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    const QString interfaceFamily = qtbackend::InterfaceFontFamily();
+    if (QFontDatabase::hasFamily(QStringLiteral("Inter"))) {
+        EXPECT_EQ(interfaceFamily, QStringLiteral("Inter"));
+    } else {
+        EXPECT_EQ(interfaceFamily, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    }
     PrepareFont(0, ".AppleSystemUIFont", 116, true);
     PrepareFont(5, "", 12, false);
     PrepareFont(7, "No Such Family Anywhere", 20, true);
@@ -279,14 +288,23 @@ TEST_F(TextTest, FontsAreThePixelSizedInterfaceFont) {
         int pixels;
         bool bold;
     };
-    for (const Case& c : {Case{0, 116, true}, Case{5, 12, false}, Case{7, 20, false}}) {
+    for (const Case& c : {Case{0, 116, true}, Case{5, 12, false}, Case{7, 20, true}}) {
         const QFont font = qtbackend::PreparedFont(c.number);
         EXPECT_EQ(font.family(), interfaceFamily) << c.number;
+        EXPECT_EQ(QFontInfo(font).family(), interfaceFamily) << c.number;
         EXPECT_EQ(font.pixelSize(), c.pixels) << c.number;
         EXPECT_EQ(font.bold(), c.bold) << c.number;
     }
     UseFont(0);
     EXPECT_GT(MeasureTextHeight("Wg"), 116.0);
+}
+
+// A family that is installed is used as named (DejaVu is in the set-up).
+TEST_F(TextTest, AnInstalledFamilyIsUsedAsNamed) {
+    const QString other = QStringLiteral("DejaVu Sans Mono");
+    ASSERT_TRUE(QFontDatabase::hasFamily(other));
+    PrepareFont(6, other.toStdString(), 14, false);
+    EXPECT_EQ(QFontInfo(qtbackend::PreparedFont(6)).family(), other);
 }
 
 TEST_F(TextTest, CoffinEmojiIsPainted) {

@@ -8,9 +8,12 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -263,6 +266,118 @@ TEST_F(EventTest, MenuPopupIsNoFocusLoss) {
     for (const ShellEvent& event : DrainEvents()) EXPECT_NE(event.kind, ShellEventKind::FocusLost);
     // The keys held meanwhile went to the menu: none stays stuck.
     EXPECT_FALSE(IsKeyHeld(Key::Left));
+}
+
+// The keyboard stays with the game whatever the menu bar went through, and
+// an open menu holds the program as a modal dialog does.
+class MenuKeyboardTest : public QtBackendTest {
+protected:
+    void SetUp() override {
+        QtBackendTest::SetUp();
+        AddMenu("Game");
+        AddMenuItem(2, "New Game");
+        game_ = qtbackend::MenuBarWidget()->actions().back()->menu();
+    }
+
+    // Opens the "Game" menu by a click on its title, as a person does.
+    QMenu* OpenByClick() {
+        QMenuBar* bar = qtbackend::MenuBarWidget();
+        const QRect title = bar->actionGeometry(bar->actions().back());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title.center());
+        EXPECT_TRUE(WaitUntil([&] { return game_->isVisible(); }));
+        return game_;
+    }
+
+    QMenu* game_ = nullptr;
+};
+
+bool NoPopup() { return QApplication::activePopupWidget() == nullptr; }
+
+TEST_F(MenuKeyboardTest, KeysReachTheGameAfterEveryWayAMenuCloses) {
+    QMainWindow* window = qtbackend::GameWindowWidget();
+    QWidget* view = qtbackend::GameViewWidget();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { QTest::keyClick(OpenByClick(), Qt::Key_Escape); }},
+        {"Alt alone", [] { QTest::keyClick(Handle(), Qt::Key_Alt); }},
+        {"Alt alone, twice", [] {
+             QTest::keyClick(Handle(), Qt::Key_Alt);
+             QTest::keyClick(Handle(), Qt::Key_Alt);
+         }},
+        {"Escape, then Alt", [&] {
+             QTest::keyClick(OpenByClick(), Qt::Key_Escape);
+             QTest::keyClick(Handle(), Qt::Key_Alt);
+         }},
+        {"an item chosen", [&] {
+             QMenu* menu = OpenByClick();
+             menu->setActiveAction(qtbackend::FindMenuAction(2));
+             QTest::keyClick(menu, Qt::Key_Return);
+         }},
+        // The open menu has the pointer: a click elsewhere goes to it.
+        {"a click on the game view", [&] {
+             QMenu* menu = OpenByClick();
+             const QPoint spot = menu->mapFromGlobal(view->mapToGlobal(QPoint(400, 300)));
+             QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, spot);
+         }},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        ASSERT_TRUE(WaitUntil(NoPopup)) << c.name;
+        DrainEvents();
+        // The view is the window's focus widget, so it has the keys while
+        // the window is key. (On the offscreen platform a closing popup
+        // leaves no window key, where a desktop keeps the game window key.)
+        EXPECT_EQ(window->focusWidget(), view) << c.name;
+        RaiseGameWindow();
+        ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); })) << c.name;
+        DrainEvents();
+        Press(Qt::Key_P);
+        DrainEvents();
+        EXPECT_TRUE(IsKeyHeld(Key::P)) << c.name;
+        Release(Qt::Key_P);
+        DrainEvents();
+        EXPECT_FALSE(IsKeyHeld(Key::P)) << c.name;
+    }
+}
+
+// NextWindowEvent does not return while a menu is open: the program stands
+// still until it closes, then gets what the menu did.
+TEST_F(MenuKeyboardTest, AnOpenMenuHoldsNextWindowEventUntilItCloses) {
+    struct Case {
+        const char* name;
+        std::function<void(QMenu*)> close;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {"item chosen", [](QMenu* menu) {
+             menu->setActiveAction(qtbackend::FindMenuAction(2));
+             QTest::keyClick(menu, Qt::Key_Return);
+         }, {2}},
+        {"Escape", [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_Escape); }, {}},
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = OpenByClick();
+        bool closed = false;
+        QTimer::singleShot(300, menu, [&] {
+            c.close(menu);
+            closed = true;
+        });
+        QElapsedTimer held;
+        held.start();
+        NextWindowEvent();
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_GE(held.elapsed(), 290) << c.name;
+        EXPECT_TRUE(NoPopup()) << c.name;
+        std::vector<int> commands;
+        for (const ShellEvent& event : DrainEvents()) {
+            EXPECT_NE(event.kind, ShellEventKind::FocusLost) << c.name;
+            if (event.kind == ShellEventKind::MenuCommand) commands.push_back(event.item);
+        }
+        EXPECT_EQ(commands, c.commands) << c.name;
+    }
 }
 
 class MenuTest : public QtBackendTest {};

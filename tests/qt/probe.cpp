@@ -1,13 +1,51 @@
 // Runs the backend through a start and an end, for the process tests:
-//   probe setup       exit 10 when SetUpApplication succeeds, else 11
-//   probe full        a window, a frame, shutdown, then exit 3
-//   probe noshutdown  a window and a frame, then exit 4 without shutdown
+//   probe setup              exit 10 when SetUpApplication succeeds, else 11
+//   probe full               a window, a frame, shutdown, then exit 3
+//   probe noshutdown         a window and a frame, then exit 4 without shutdown
+// and quit signals (SIGNAL is TERM or INT):
+//   probe signal SIGNAL      the signal, then NextWindowEvent: exit 22 unless
+//                            it gives the Quit command; asked again, the
+//                            backend ends the process (else exit 21)
+//   probe signal-menu SIGNAL the signal while a menu is open: exit 24 when
+//                            NextWindowEvent gives the Quit command with the
+//                            menu closed, else 25
+//   probe signal-dialog SIGNAL  the signal while a dialog is open: the
+//                            backend ends the process (else exit 23)
+//   probe signal-ignored     SIGINT ignored from the start, then sent: exit
+//                            26 when nothing comes of it, else 27
 #include "platform/platform.h"
+#include "platform/qt/qt_backend.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include <csignal>
 #include <cstring>
+
+namespace {
+
+bool IsQuit(const ShellEvent& event) {
+    return event.kind == ShellEventKind::MenuCommand && event.item == AppQuitItem;
+}
+
+// The next event that is not NoEvent, or NoEvent when none comes.
+ShellEvent NextEvent() {
+    for (int i = 0; i < 50; ++i) {
+        const ShellEvent event = NextWindowEvent();
+        if (event.kind != ShellEventKind::NoEvent) return event;
+        SleepMs(10);
+    }
+    return {};
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
+    const int number = argc > 2 && std::strcmp(argv[2], "INT") == 0 ? SIGINT : SIGTERM;
+    if (std::strcmp(mode, "signal-ignored") == 0) std::signal(SIGINT, SIG_IGN);
     const bool ok = SetUpApplication();
     if (std::strcmp(mode, "setup") == 0 || !ok) ExitProcess(ok ? 10 : 11);
 
@@ -24,6 +62,30 @@ int main(int argc, char** argv) {
     }
     PresentFrame();
     NextWindowEvent();
+
+    if (std::strcmp(mode, "signal") == 0) {
+        std::raise(number);
+        if (!IsQuit(NextEvent())) ExitProcess(22);
+        NextWindowEvent();  // the Quit command was dropped
+        ExitProcess(21);
+    }
+    if (std::strcmp(mode, "signal-menu") == 0) {
+        QMenu* menu = qtbackend::MenuBarWidget()->actions().back()->menu();
+        menu->popup(QPoint(10, 10));
+        QTimer::singleShot(200, [number] { std::raise(number); });
+        const bool quit = IsQuit(NextWindowEvent());
+        ExitProcess(quit && !menu->isVisible() ? 24 : 25);
+    }
+    if (std::strcmp(mode, "signal-dialog") == 0) {
+        QTimer::singleShot(200, [number] { std::raise(number); });
+        ShowNotice("probe", "a signal comes while this is open");
+        ExitProcess(23);
+    }
+    if (std::strcmp(mode, "signal-ignored") == 0) {
+        std::raise(SIGINT);
+        ExitProcess(NextEvent().kind == ShellEventKind::NoEvent ? 26 : 27);
+    }
+
     if (std::strcmp(mode, "noshutdown") == 0) ExitProcess(4);
     ShutDownWindow();
     ExitProcess(3);

@@ -1,5 +1,5 @@
 // What only a whole process shows: starting without a display, exit
-// statuses, and that nothing is printed.
+// statuses, what is printed, the command line and quit signals.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,7 +21,9 @@ namespace {
 struct Outcome {
     bool exited = false;  // ended by itself with an exit status
     int status = -1;
-    std::string output;   // stdout and stderr
+    std::string out;  // standard output
+    std::string err;  // standard error
+    std::string Output() const { return out + err; }
 };
 
 // The current environment without the display variables, plus extra.
@@ -39,15 +41,36 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
     return env;
 }
 
-Outcome RunProcess(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv) {
+// Appends what the descriptor holds now; false once it is at its end.
+bool Collect(int fd, std::string& into) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) into.append(buffer, static_cast<std::size_t>(n));
+    return n != 0;
+}
+
+// Runs the command for at most 30 s. stdoutPath, when given, is opened as
+// its standard output instead of a pipe.
+Outcome RunProcess(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
+                   const char* stdoutPath = nullptr) {
     Outcome outcome;
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return outcome;
+    int outPipe[2], errPipe[2];
+    if (pipe(outPipe) != 0) return outcome;
+    if (pipe(errPipe) != 0) {
+        close(outPipe[0]);
+        close(outPipe[1]);
+        return outcome;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    if (stdoutPath != nullptr) {
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    }
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[0]);
 
     std::vector<std::string> env = Environment(extraEnv);
     std::vector<char*> argv, envp;
@@ -59,32 +82,35 @@ Outcome RunProcess(const std::vector<std::string>& command, const std::vector<st
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
+    close(outPipe[1]);
+    close(errPipe[1]);
     if (spawned != 0) {
-        close(pipeFds[0]);
+        close(outPipe[0]);
+        close(errPipe[0]);
         return outcome;
     }
-    fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+    fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int status = 0;
-    for (;;) {
-        char buffer[4096];
-        ssize_t n;
-        while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(n));
-        const pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
+    bool ended = false;
+    while (!ended) {
+        Collect(outPipe[0], outcome.out);
+        Collect(errPipe[0], outcome.err);
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended && std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
-            close(pipeFds[0]);
+            close(outPipe[0]);
+            close(errPipe[0]);
             return outcome;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) outcome.output.append(buffer, static_cast<std::size_t>(n));
-    close(pipeFds[0]);
+    Collect(outPipe[0], outcome.out);
+    Collect(errPipe[0], outcome.err);
+    close(outPipe[0]);
+    close(errPipe[0]);
     outcome.exited = WIFEXITED(status);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
@@ -94,7 +120,7 @@ TEST(ProcessTest, WithoutAnyDisplaySetUpAnswersFalseQuietly) {
     const Outcome outcome = RunProcess({ZV_QT_PROBE, "setup"}, {});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 11);
-    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.Output(), "");
 }
 
 // A platform that cannot connect ends the process at once, status 0,
@@ -109,7 +135,7 @@ TEST(ProcessTest, UnreachableDisplayEndsQuietlyWithStatusZero) {
         const Outcome outcome = RunProcess({ZV_QT_PROBE, "setup"}, env);
         EXPECT_TRUE(outcome.exited) << env.front();
         EXPECT_EQ(outcome.status, 0) << env.front();
-        EXPECT_EQ(outcome.output, "") << env.front();
+        EXPECT_EQ(outcome.Output(), "") << env.front();
     }
 }
 
@@ -122,7 +148,7 @@ TEST(ProcessTest, ExitProcessEndsWithTheGivenStatus) {
         const Outcome outcome = RunProcess({ZV_QT_PROBE, c.mode}, {"QT_QPA_PLATFORM=offscreen"});
         EXPECT_TRUE(outcome.exited) << c.mode;
         EXPECT_EQ(outcome.status, c.status) << c.mode;
-        EXPECT_EQ(outcome.output, "") << c.mode;
+        EXPECT_EQ(outcome.Output(), "") << c.mode;
     }
 }
 
@@ -130,7 +156,77 @@ TEST(ProcessTest, GameWithoutADisplayExitsZeroSilently) {
     const Outcome outcome = RunProcess({ZV_GAME_BINARY}, {});
     EXPECT_TRUE(outcome.exited);
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.Output(), "");
+}
+
+// The command line is answered before any display is touched: with a
+// display that cannot be reached, a game that looked for it would end at
+// once, silently, with status 0.
+TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
+    const std::string usage = "Usage: zorvander [--help | --version]\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;  // its beginning
+        std::string err;  // the whole of it
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "ZORVANDER 1.02\n", ""},
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"--version", "--help"}, 0, usage, ""},
+        {{"--fullscreen"}, 2, "", "zorvander: unknown option '--fullscreen' (try 'zorvander --help')\n"},
+        {{"-v"}, 2, "", "zorvander: unknown option '-v' (try 'zorvander --help')\n"},
+        {{"level3"}, 2, "", "zorvander: unexpected argument 'level3' (try 'zorvander --help')\n"},
+        {{"--version", "extra"}, 2, "", "zorvander: unexpected argument 'extra' (try 'zorvander --help')\n"},
+        {{""}, 2, "", "zorvander: unexpected argument '' (try 'zorvander --help')\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> command = {ZV_GAME_BINARY};
+        command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+        const std::string name = c.arguments.front();
+        const Outcome outcome = RunProcess(command, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:64999"});
+        EXPECT_TRUE(outcome.exited) << name;
+        EXPECT_EQ(outcome.status, c.status) << name;
+        if (c.out.empty()) {
+            EXPECT_EQ(outcome.out, "") << name;
+        } else {
+            EXPECT_EQ(outcome.out.substr(0, c.out.size()), c.out) << name;
+        }
+        EXPECT_EQ(outcome.err, c.err) << name;
+    }
+    const Outcome help = RunProcess({ZV_GAME_BINARY, "--help"}, {});
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+}
+
+// An answer that cannot be written is an error, not a silent success.
+TEST(ProcessTest, VersionToAFullDiskFails) {
+    const Outcome outcome = RunProcess({ZV_GAME_BINARY, "--version"}, {}, "/dev/full");
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "zorvander: cannot write to standard output\n");
+}
+
+// SIGTERM and SIGINT are the platform's quit requests: the Quit command,
+// and the end of the process (status 0, nothing printed) where the program
+// cannot act on it.
+TEST(ProcessTest, QuitSignals) {
+    struct Case {
+        const char* mode;
+        const char* signal;
+        int status;
+    };
+    const Case cases[] = {
+        {"signal", "TERM", 0},         {"signal", "INT", 0},          {"signal-menu", "TERM", 24},
+        {"signal-menu", "INT", 24},    {"signal-dialog", "TERM", 0},  {"signal-dialog", "INT", 0},
+        {"signal-ignored", "INT", 26},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = RunProcess({ZV_QT_PROBE, c.mode, c.signal}, {"QT_QPA_PLATFORM=offscreen"});
+        EXPECT_TRUE(outcome.exited) << c.mode << " " << c.signal;
+        EXPECT_EQ(outcome.status, c.status) << c.mode << " " << c.signal;
+        EXPECT_EQ(outcome.Output(), "") << c.mode << " " << c.signal;
+    }
 }
 
 }  // namespace

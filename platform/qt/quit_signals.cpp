@@ -1,0 +1,77 @@
+// SIGTERM and SIGINT (a desktop logging out, Ctrl+C in a terminal) are quit
+// requests of the platform. The handler only writes a byte to a pipe; a
+// socket notifier reads it inside whichever Qt event loop runs
+// (NextWindowEvent's, a menu's hold, a modal dialog's) and raises the flag
+// that NextWindowEvent turns into the Quit command.
+#include "platform/qt/internal.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qtbackend {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    // A full pipe already holds a request.
+    [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void DrainSignalPipe() {
+    char buffer[64];
+    while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
+    }
+}
+
+// Once per process. A signal that whoever started the game ignores (SIGINT
+// of a background job) stays ignored.
+bool InstallHandlers() {
+    if (signalPipe[0] >= 0) return true;
+    if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+        return false;
+    }
+    for (const int number : {SIGTERM, SIGINT}) {
+        struct sigaction old {};
+        if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnQuitSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(number, &action, nullptr);
+    }
+    return true;
+}
+
+}  // namespace
+
+void WatchQuitSignals() {
+    Backend& s = State();
+    if (s.app == nullptr || s.quitSignals != nullptr || !InstallHandlers()) return;
+    s.quitSignals = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, s.app);
+    QObject::connect(s.quitSignals, &QSocketNotifier::activated, s.quitSignals, [] {
+        DrainSignalPipe();
+        State().quitSignalled = true;
+        // A modal dialog's own loop cannot hand the request to the program.
+        if (QApplication::activeModalWidget() != nullptr) EndForQuitSignal();
+    });
+}
+
+// Not ShutDownWindow: a modal dialog may be running on the stack.
+void EndForQuitSignal() {
+    StopSoundOutput();
+    ExitProcess(0);
+}
+
+}  // namespace qtbackend
