@@ -3,10 +3,11 @@
 driven with XTEST keys and mouse clicks, checked by screen grabs, window
 properties, files and the exit status.
 
-Usage: e2e.py --game PATH --close-helper PATH --artefacts DIR TEST
+Usage: e2e.py --game PATH --close-helper PATH --replay-tool PATH --artefacts DIR TEST
 """
 
 import argparse
+import json
 import os
 import signal
 import subprocess
@@ -30,11 +31,31 @@ FIRST_TITLE = "ZORVANDER v1.02"
 EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
 HARD_TITLE = "ZORVANDER v1.02 (Hard Difficulty)"
 
-# Menu bar titles, left to right, and the Down presses that reach an item.
-APP_MENU, GAME_MENU, DIFFICULTY_MENU = 0, 1, 2
-ABOUT_ITEM = 1
-SHOW_LEADERBOARD_ITEM, CLEAR_SCORES_ITEM = 2, 3  # separators are skipped
-HARD_ITEM = 3
+# Where each menu command sits, by its script name: (the place of its menu's
+# title in the bar, the Down presses that reach it in a freshly opened menu).
+# Read from the program's own table of menu commands (load_menus).
+MENU = {}
+
+
+def load_menus(replay_tool):
+    """Fills MENU from `zv-replay --menus`: the application menu comes first
+    in the bar, then the program's menus in order; separators take no Down."""
+    out = subprocess.run([replay_tool, "--menus"], check=True, capture_output=True, text=True).stdout
+    downs = {}
+    for line in out.splitlines():
+        command = json.loads(line)
+        menu = command["menu"]
+        if menu < -1:  # in no menu
+            continue
+        downs[menu] = downs.get(menu, 0) + 1
+        MENU[command["script"]] = (menu + 1, downs[menu])
+    if not MENU:
+        raise Failure("the replay tool listed no menu commands")
+
+
+def menu_title(script_name):
+    """The bar place of the menu holding the command."""
+    return MENU[script_name][0]
 
 CLEARED_FILE = b"Player\n0\n" * 5
 
@@ -200,7 +221,7 @@ def test_minimise(s):
 
 def test_leaderboard(s):
     start_play(s)
-    s.choose_menu_item(GAME_MENU, SHOW_LEADERBOARD_ITEM)
+    s.choose_menu_item(*MENU["leaderboard"])
     s.wait_content(leaderboard_screen, "the leaderboard screen")
     s.screenshot("leaderboard.png")
     s.press("Return")
@@ -210,7 +231,7 @@ def test_leaderboard(s):
 def test_difficulty(s):
     start_play(s)
     expect_title(s, EASY_TITLE)
-    s.choose_menu_item(DIFFICULTY_MENU, HARD_ITEM)
+    s.choose_menu_item(*MENU["hard"])
     s.wait_content(title_screen, "the title screen after choosing Hard")
     # The title screen comes first; the title still names the game in play.
     if s.window_name() != EASY_TITLE:
@@ -223,7 +244,7 @@ def test_difficulty(s):
 
 def test_about(s):
     start_play(s)
-    s.choose_menu_item(APP_MENU, ABOUT_ITEM)
+    s.choose_menu_item(*MENU["about"])
     box = s.wait_dialog()
     s.screenshot("about.png", box)
     s.press("Return")
@@ -240,7 +261,7 @@ def test_clear_scores(s):
     start_play(s)
     if os.path.exists(path):
         raise Failure(f"{path} exists before any score was saved")
-    s.choose_menu_item(GAME_MENU, CLEAR_SCORES_ITEM)
+    s.choose_menu_item(*MENU["clear-scores"])
     question = s.wait_dialog()
     s.screenshot("clear-question.png", question)
     s.press("y")  # the Yes button's mnemonic
@@ -254,7 +275,7 @@ def test_clear_scores(s):
         content = f.read()
     if content != CLEARED_FILE:
         raise Failure(f"{path} holds {content!r}, expected {CLEARED_FILE!r}")
-    s.choose_menu_item(GAME_MENU, SHOW_LEADERBOARD_ITEM)
+    s.choose_menu_item(*MENU["leaderboard"])
     s.wait_content(leaderboard_screen, "the leaderboard screen after clearing")
 
 
@@ -274,13 +295,13 @@ def test_title_fits(s):
 
 
 def close_menu_by_escape(s):
-    popup = s.open_menu(GAME_MENU)
+    popup = s.open_menu(menu_title("new-game"))
     s.press("Escape")
     s.wait_popup_closed(popup)
 
 
 def close_menu_by_click(s):
-    popup = s.open_menu(GAME_MENU)
+    popup = s.open_menu(menu_title("new-game"))
     x, y = s.content_origin()
     s.click(x + CONTENT_W // 2, y + CONTENT_H - 60)
     s.wait_popup_closed(popup)
@@ -336,7 +357,7 @@ def test_menu_holds_game(s):
     for screen in ("title", "play"):
         before = s.grab_content()
         s.wait_content(lambda img: img.data != before.data, f"the {screen} screen to change by itself")
-        popup = s.open_menu(GAME_MENU)
+        popup = s.open_menu(menu_title("new-game"))
         ox, oy = s.content_origin()
         px, py, pw, ph = s.geometry(popup)
         # A margin for the popup's frame and shadow.
@@ -360,7 +381,7 @@ def test_about_close_button(s):
     """The window manager's close button on the About box acts as Ok: the
     box closes, the game goes on, paused by the box's taking the focus."""
     start_play(s)
-    s.choose_menu_item(APP_MENU, ABOUT_ITEM)
+    s.choose_menu_item(*MENU["about"])
     box = s.wait_dialog()
     s.close_request(box)
     s.wait_dialog_closed(box)
@@ -372,13 +393,13 @@ def test_about_close_button(s):
 
 def open_about_box(s):
     start_play(s)
-    s.choose_menu_item(APP_MENU, ABOUT_ITEM)
+    s.choose_menu_item(*MENU["about"])
     s.wait_dialog()
 
 
 def open_game_menu(s):
     start_play(s)
-    s.open_menu(GAME_MENU)
+    s.open_menu(menu_title("new-game"))
 
 
 def test_signals(s):
@@ -560,6 +581,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--close-helper", required=True)
+    parser.add_argument("--replay-tool", required=True)
     parser.add_argument("--artefacts", required=True)
     parser.add_argument("test", choices=sorted(TESTS) + sorted(STANDALONE))
     args = parser.parse_args()
@@ -567,6 +589,7 @@ def main():
     args.close_helper = os.path.abspath(args.close_helper)
     os.makedirs(args.artefacts, exist_ok=True)
     try:
+        load_menus(os.path.abspath(args.replay_tool))
         if args.test in STANDALONE:
             STANDALONE[args.test](args)
         else:

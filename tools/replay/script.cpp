@@ -1,11 +1,15 @@
+// The replay script: one parser for each kind of line (options, key, menu,
+// window and dialog-answer lines), chosen by the line's first words.
 #include "tools/replay/script.h"
 
 #include "shell/commands.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <sstream>
+#include <string_view>
 
 namespace replay {
 
@@ -46,6 +50,202 @@ std::string Trim(const std::string& s) {
     return s.substr(begin, end - begin + 1);
 }
 
+// One line being read: its words one by one, or the rest of it whole.
+class Line {
+public:
+    explicit Line(std::string body) : body_(std::move(body)) {}
+
+    std::string Word() {
+        const auto begin = body_.find_first_not_of(" \t", pos_);
+        if (begin == std::string::npos) {
+            pos_ = body_.size();
+            return {};
+        }
+        const auto end = std::min(body_.find_first_of(" \t", begin), body_.size());
+        pos_ = end;
+        return body_.substr(begin, end - begin);
+    }
+    // The rest of the line as written, trimmed ('#' included).
+    std::string Rest() {
+        std::string rest = Trim(body_.substr(pos_));
+        pos_ = body_.size();
+        return rest;
+    }
+    // From here on a '#' starts a comment.
+    void EndAtComment() {
+        const auto hash = body_.find('#', pos_);
+        if (hash != std::string::npos) body_.resize(hash);
+    }
+    // Empty when every word has been taken, else the first one left over.
+    std::string Leftover() { return Word(); }
+
+private:
+    std::string body_;
+    std::size_t pos_ = 0;
+};
+
+// What a parser fills in: the script, and the timed input of its line (for
+// the kinds that have one).
+struct Target {
+    Script& script;
+    TimedInput& input;
+};
+
+// A parser reads the words after its command and returns an error, or ""
+// when the line is good.
+using Parser = std::string (*)(const std::string& command, Line& line, Target& target);
+
+std::string NoMore(Line& line) {
+    const std::string extra = line.Leftover();
+    return extra.empty() ? std::string() : "unexpected '" + extra + "'";
+}
+
+// The line's input goes into the script when nothing is left over.
+std::string Keep(Line& line, Target& target) {
+    std::string error = NoMore(line);
+    if (error.empty()) target.script.inputs.push_back(target.input);
+    return error;
+}
+
+std::string ParseOption(const std::string& command, Line& line, Target& target) {
+    line.EndAtComment();
+    const std::string n = line.Word();
+    if (command == "screens") {
+        if (!n.empty()) return "screens takes no argument";
+        target.script.screens = true;
+        return {};
+    }
+    const auto value = ParseInt(n);
+    const std::int64_t least = command == "frames" ? 0 : 1;
+    if (!value || *value < least || !line.Leftover().empty()) return command + " needs one count";
+    if (command == "frames") target.script.frames = *value;
+    if (command == "from") target.script.from = *value;
+    if (command == "every") target.script.every = *value;
+    return {};
+}
+
+std::string ParseKeyLine(const std::string& command, Line& line, Target& target) {
+    line.EndAtComment();
+    const std::string keyWord = line.Word();
+    const auto key = ParseKey(keyWord);
+    if (!key) return "unknown key '" + keyWord + "'";
+    headless::RawEvent& e = target.input.event;
+    e.key = *key;
+    e.kind = command == "up" ? headless::RawKind::KeyUp : headless::RawKind::KeyDown;
+    if (command == "press") {
+        const std::string hold = line.Word();
+        const auto value = hold.empty() ? std::optional<std::int64_t>(100) : ParseInt(hold);
+        if (!value || *value < 0) return "bad hold time '" + hold + "'";
+        target.input.holdMs = *value;
+    }
+    return Keep(line, target);
+}
+
+std::string ParseMenuLine(const std::string&, Line& line, Target& target) {
+    line.EndAtComment();
+    const std::string item = line.Word();
+    const auto value = ParseMenuItem(item);
+    if (!value) return "unknown menu item '" + item + "'";
+    target.input.event.kind = headless::RawKind::Menu;
+    target.input.event.item = *value;
+    return Keep(line, target);
+}
+
+std::string ParseWindowLine(const std::string& command, Line& line, Target& target) {
+    line.EndAtComment();
+    headless::RawKind kind = headless::RawKind::Close;
+    if (command == "focuslost") kind = headless::RawKind::FocusLost;
+    if (command == "focusgained") kind = headless::RawKind::FocusGained;
+    if (command == "minimise") kind = headless::RawKind::Minimise;
+    target.input.event.kind = kind;
+    return Keep(line, target);
+}
+
+std::string ParseAnswerLine(const std::string& command, Line& line, Target& target) {
+    DialogAnswer answer;
+    if (command == "answer-text") {
+        // The text keeps everything up to the end of the line.
+        answer.kind = DialogAnswer::Text;
+        answer.text = line.Rest();
+    } else if (command == "answer-alert") {
+        line.EndAtComment();
+        const auto value = ParseInt(line.Word());
+        if (!value || !line.Leftover().empty()) return "answer-alert needs one button index";
+        answer.kind = DialogAnswer::Alert;
+        answer.button = static_cast<int>(*value);
+    } else {
+        line.EndAtComment();
+        answer.kind = DialogAnswer::YesNo;
+        answer.yes = command == "answer-yes";
+        if (std::string error = NoMore(line); !error.empty()) return error;
+    }
+    target.script.answers.push_back(answer);
+    return {};
+}
+
+struct LineKind {
+    std::string_view command;
+    bool timed;  // written after a time
+    Parser parse;
+};
+
+constexpr std::array<LineKind, 15> LineKinds = {{
+    {"frames", false, ParseOption},
+    {"from", false, ParseOption},
+    {"every", false, ParseOption},
+    {"screens", false, ParseOption},
+    {"down", true, ParseKeyLine},
+    {"up", true, ParseKeyLine},
+    {"press", true, ParseKeyLine},
+    {"menu", true, ParseMenuLine},
+    {"close", true, ParseWindowLine},
+    {"focuslost", true, ParseWindowLine},
+    {"focusgained", true, ParseWindowLine},
+    {"minimise", true, ParseWindowLine},
+    {"answer-yes", true, ParseAnswerLine},
+    {"answer-no", true, ParseAnswerLine},
+    {"answer-alert", true, ParseAnswerLine},
+}};
+
+const LineKind* FindKind(const std::string& command, bool timed) {
+    if (timed && command == "answer-text") {
+        static constexpr LineKind text{"answer-text", true, ParseAnswerLine};
+        return &text;
+    }
+    for (const LineKind& kind : LineKinds) {
+        if (kind.timed == timed && kind.command == command) return &kind;
+    }
+    return nullptr;
+}
+
+// A time in ms, or f<N>: after play frame N.
+std::string ParseWhen(const std::string& word, TimedInput& input) {
+    if (word[0] == 'f') {
+        const auto frame = ParseInt(word.substr(1));
+        if (!frame || *frame < 0) return "bad frame number '" + word + "'";
+        input.afterFrame = *frame;
+        return {};
+    }
+    const auto ms = ParseInt(word);
+    if (!ms || *ms < 0) return "expected a time in ms or f<frame>, got '" + word + "'";
+    input.atMs = *ms;
+    return {};
+}
+
+std::string ParseLine(const std::string& body, Script& script) {
+    Line line(body);
+    TimedInput input;
+    Target target{script, input};
+    const std::string first = line.Word();
+    if (const LineKind* option = FindKind(first, false)) return option->parse(first, line, target);
+    if (std::string error = ParseWhen(first, input); !error.empty()) return error;
+    const std::string command = Lower(line.Word());
+    if (command.empty() || command[0] == '#') return "missing command";
+    const LineKind* kind = FindKind(command, true);
+    if (!kind) return "unknown command '" + command + "'";
+    return kind->parse(command, line, target);
+}
+
 }  // namespace
 
 std::optional<int> ParseMenuItem(const std::string& word) {
@@ -56,130 +256,16 @@ std::optional<int> ParseMenuItem(const std::string& word) {
 
 bool ParseScript(const std::string& text, Script& script, std::string& error) {
     std::istringstream in(text);
-    std::string line;
+    std::string raw;
     int number = 0;
-    auto fail = [&](const std::string& reason) {
-        error = "line " + std::to_string(number) + ": " + reason;
-        return false;
-    };
-    while (std::getline(in, line)) {
+    while (std::getline(in, raw)) {
         ++number;
-        const std::string body = Trim(line);
+        const std::string body = Trim(raw);
         if (body.empty() || body[0] == '#') continue;
-        // Words are taken one by one so that answer-text can keep the rest
-        // of its line as written ('#' included).
-        std::size_t pos = 0;
-        auto nextWord = [&]() {
-            const auto begin = body.find_first_not_of(" \t", pos);
-            if (begin == std::string::npos) {
-                pos = body.size();
-                return std::string();
-            }
-            const auto end = std::min(body.find_first_of(" \t", begin), body.size());
-            pos = end;
-            return body.substr(begin, end - begin);
-        };
-        const std::string first = nextWord();
-
-        // Options without a time.
-        if (first == "frames" || first == "screens" || first == "from" || first == "every") {
-            std::istringstream words(body.substr(pos, body.find('#', pos) - pos));
-            std::string n, extra;
-            words >> n;
-            if (first == "screens") {
-                if (!n.empty()) return fail("screens takes no argument");
-                script.screens = true;
-                continue;
-            }
-            auto value = ParseInt(n);
-            const std::int64_t least = first == "frames" ? 0 : 1;
-            if (!value || *value < least || (words >> extra)) return fail(first + " needs one count");
-            if (first == "frames") script.frames = *value;
-            if (first == "from") script.from = *value;
-            if (first == "every") script.every = *value;
-            continue;
+        if (std::string reason = ParseLine(body, script); !reason.empty()) {
+            error = "line " + std::to_string(number) + ": " + reason;
+            return false;
         }
-
-        TimedInput input;
-        if (first[0] == 'f') {
-            auto frame = ParseInt(first.substr(1));
-            if (!frame || *frame < 0) return fail("bad frame number '" + first + "'");
-            input.afterFrame = *frame;
-        } else {
-            auto ms = ParseInt(first);
-            if (!ms || *ms < 0) return fail("expected a time in ms or f<frame>, got '" + first + "'");
-            input.atMs = *ms;
-        }
-
-        const std::string command = Lower(nextWord());
-        if (command.empty() || command[0] == '#') return fail("missing command");
-
-        if (command == "answer-text") {
-            DialogAnswer answer;
-            answer.kind = DialogAnswer::Text;
-            answer.text = Trim(body.substr(pos));
-            script.answers.push_back(answer);
-            continue;
-        }
-        // Everything else ends at a comment.
-        std::istringstream words(body.substr(pos, body.find('#', pos) - pos));
-        if (command == "answer-yes" || command == "answer-no") {
-            DialogAnswer answer;
-            answer.kind = DialogAnswer::YesNo;
-            answer.yes = command == "answer-yes";
-            script.answers.push_back(answer);
-            std::string extra;
-            if (words >> extra) return fail("unexpected '" + extra + "'");
-            continue;
-        }
-        if (command == "answer-alert") {
-            std::string n, extra;
-            words >> n;
-            auto value = ParseInt(n);
-            if (!value || (words >> extra)) return fail("answer-alert needs one button index");
-            DialogAnswer answer;
-            answer.kind = DialogAnswer::Alert;
-            answer.button = static_cast<int>(*value);
-            script.answers.push_back(answer);
-            continue;
-        }
-
-        headless::RawEvent& e = input.event;
-        if (command == "down" || command == "up" || command == "press") {
-            std::string keyWord;
-            words >> keyWord;
-            auto key = ParseKey(keyWord);
-            if (!key) return fail("unknown key '" + keyWord + "'");
-            e.key = *key;
-            e.kind = command == "up" ? headless::RawKind::KeyUp : headless::RawKind::KeyDown;
-            if (command == "press") {
-                std::string hold;
-                words >> hold;
-                auto value = hold.empty() ? std::optional<std::int64_t>(100) : ParseInt(hold);
-                if (!value || *value < 0) return fail("bad hold time '" + hold + "'");
-                input.holdMs = *value;
-            }
-        } else if (command == "menu") {
-            std::string item;
-            words >> item;
-            auto value = ParseMenuItem(item);
-            if (!value) return fail("unknown menu item '" + item + "'");
-            e.kind = headless::RawKind::Menu;
-            e.item = *value;
-        } else if (command == "close") {
-            e.kind = headless::RawKind::Close;
-        } else if (command == "focuslost") {
-            e.kind = headless::RawKind::FocusLost;
-        } else if (command == "focusgained") {
-            e.kind = headless::RawKind::FocusGained;
-        } else if (command == "minimise") {
-            e.kind = headless::RawKind::Minimise;
-        } else {
-            return fail("unknown command '" + command + "'");
-        }
-        std::string extra;
-        if (words >> extra) return fail("unexpected '" + extra + "'");
-        script.inputs.push_back(input);
     }
     return true;
 }

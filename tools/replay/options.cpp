@@ -1,0 +1,49 @@
+#include "tools/replay/options.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace replay {
+
+void PrintUsage() {
+    std::fputs(
+        "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] SCRIPT\n"
+        "       zv-replay --menus\n"
+        "  SCRIPT    input script, '-' for standard input (format: tools/replay/README.md)\n"
+        "  --frames N  end the run after N frames of play\n"
+        "  --from N    print frames of play from the Nth on (default 1)\n"
+        "  --every N   and then every Nth of them (default 1)\n"
+        "  --home DIR  home folder of the run (where the leaderboard file lives;\n"
+        "              default: a fresh folder under $TMPDIR or /tmp)\n"
+        "  --screens   also print a line for every frame of another screen\n"
+        "  --menus     print the menu commands, one JSON line each, and exit\n",
+        stderr);
+}
+
+Parsed ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--frames" || arg == "--from" || arg == "--every") && i + 1 < argc) {
+            char* end = nullptr;
+            const long long n = std::strtoll(argv[++i], &end, 10);
+            if (*end != '\0' || n < (arg == "--frames" ? 0 : 1)) return Parsed::Bad;
+            (arg == "--frames" ? options.frames : arg == "--from" ? options.from : options.every) = n;
+        } else if (arg == "--home" && i + 1 < argc) {
+            options.home = argv[++i];
+        } else if (arg == "--screens") {
+            options.screens = true;
+        } else if (arg == "--menus") {
+            options.menus = true;
+        } else if (arg == "-h" || arg == "--help") {
+            return Parsed::Help;
+        } else if (options.scriptPath.empty() && (arg == "-" || arg.rfind("--", 0) != 0)) {
+            options.scriptPath = arg;
+        } else {
+            return Parsed::Bad;
+        }
+    }
+    if (options.menus) return options.scriptPath.empty() ? Parsed::Run : Parsed::Bad;
+    return options.scriptPath.empty() ? Parsed::Bad : Parsed::Run;
+}
+
+}  // namespace replay

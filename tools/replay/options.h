@@ -1,0 +1,25 @@
+// The replay tool's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace replay {
+
+struct Options {
+    std::string scriptPath;  // "-" for standard input
+    std::optional<std::int64_t> frames;
+    std::optional<std::int64_t> from;
+    std::optional<std::int64_t> every;
+    std::string home;  // empty: a fresh folder of the run's own
+    bool screens = false;
+    bool menus = false;  // print the menu commands instead of running
+};
+
+enum class Parsed { Run, Help, Bad };
+
+Parsed ParseOptions(int argc, char** argv, Options& options);
+void PrintUsage();
+
+}  // namespace replay

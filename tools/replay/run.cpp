@@ -1,0 +1,150 @@
+#include "tools/replay/run.h"
+
+#include "platform/headless/headless.h"
+#include "shell/shell.h"
+#include "tools/replay/state_json.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace replay {
+
+namespace {
+
+// Thrown from the present hook to end the run early.
+struct StopReplay {
+    const char* reason;
+};
+
+// A run that never ends (no frame limit and nothing ends the program) is
+// cut off here.
+constexpr std::int64_t MaxPresents = 1000000;
+
+// Drawing calls the headless backend keeps. The present hook sees every
+// frame whole and nothing reads the recording, so a long run keeps only the
+// last few frames' calls.
+constexpr std::size_t KeptDrawCalls = 4096;
+
+// SIGINT, SIGTERM or SIGHUP received; the run ends at the next present.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// The error of the first write to the output that failed; 0 while none has.
+int outputError = 0;
+
+void Print(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    if (std::ferror(stdout) && outputError == 0) outputError = errno;
+}
+
+void Queue(const TimedInput& input, std::int64_t atMs) {
+    headless::RawEvent e = input.event;
+    e.atMs = atMs;
+    headless::Push(e);
+    if (input.holdMs >= 0) headless::PushKey(atMs + input.holdMs, e.key, false);
+}
+
+// Inputs timed in ms and the dialog answers go to the backend now; inputs
+// timed by play frame are returned, to be queued as their frame presents.
+std::vector<TimedInput> QueueScript(const Script& script) {
+    std::vector<TimedInput> byFrame;
+    for (const auto& input : script.inputs) {
+        if (input.atMs) {
+            Queue(input, *input.atMs);
+        } else if (*input.afterFrame == 0) {
+            Queue(input, 0);
+        } else {
+            byFrame.push_back(input);
+        }
+    }
+    for (const auto& answer : script.answers) {
+        switch (answer.kind) {
+            case DialogAnswer::YesNo: headless::AnswerYesNo(answer.yes); break;
+            case DialogAnswer::Text: headless::AnswerText(answer.text); break;
+            case DialogAnswer::Alert: headless::AnswerAlert(answer.button); break;
+        }
+    }
+    return byFrame;
+}
+
+// The last line: how the run ended ("exit" with the program's status,
+// "frames", "runaway", "signal", "output").
+std::string EndLine(const std::string& how, const std::string& status, std::int64_t presents) {
+    return "{\"end\":\"" + how + "\"," + (status.empty() ? "" : "\"status\":" + status + ",") +
+           "\"present\":" + std::to_string(presents) + ",\"nowMs\":" + std::to_string(NowMs()) + "}";
+}
+
+}  // namespace
+
+int RunScript(const Script& script) {
+    // Stopping signals end the run as the frame limit does, so a home folder
+    // of the run's own is still removed; a closed output fails a write
+    // instead of ending the process.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    headless::Reset();
+    headless::LimitRecording(KeptDrawCalls);
+    const std::vector<TimedInput> byFrame = QueueScript(script);
+
+    std::int64_t playFrames = 0;
+    std::int64_t presents = 0;
+    headless::OnPresent([&](const std::vector<headless::DrawCall>& calls) {
+        ++presents;
+        const std::int64_t now = NowMs();
+        if (IsPlayFrame(calls)) {
+            ++playFrames;
+            const bool last = script.frames && playFrames >= *script.frames;
+            if (playFrames >= script.from && ((playFrames - script.from) % script.every == 0 || last)) {
+                Print(PlayFrameJson(playFrames, presents, now));
+            }
+            for (const auto& input : byFrame) {
+                if (*input.afterFrame == playFrames) Queue(input, now);
+            }
+            if (last) throw StopReplay{"frames"};
+        } else if (script.screens) {
+            Print(ScreenFrameJson(calls, presents, now));
+        }
+        if (presents >= MaxPresents) throw StopReplay{"runaway"};
+        if (stopSignal != 0) throw StopReplay{"signal"};
+        if (outputError != 0) throw StopReplay{"output"};
+    });
+
+    int status = 0;
+    try {
+        RunProgram();
+    } catch (const headless::ProgramExit& exit) {
+        Print(EndLine("exit", std::to_string(exit.status), presents));
+        status = exit.status;
+    } catch (const StopReplay& stop) {
+        Print(EndLine(stop.reason, "", presents));
+        const std::string reason = stop.reason;
+        if (reason == "runaway") {
+            std::fprintf(stderr, "zv-replay: stopped after %lld frames: nothing ended the run\n",
+                         static_cast<long long>(MaxPresents));
+            status = 3;
+        } else if (reason == "signal") {
+            status = 128 + stopSignal;
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "zv-replay: %s\n", error.what());
+        status = 1;
+    }
+    headless::OnPresent({});
+    if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
+    // A reader that stopped reading (zv-replay ... | head) is no fault.
+    if (outputError != 0 && outputError != EPIPE) {
+        std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(outputError));
+        status = 1;
+    }
+    return status;
+}
+
+}  // namespace replay
