@@ -1,7 +1,8 @@
 // Platform services used by the game: drawing surface, keyboard, clock,
 // window, events, menus, dialogs, system opener, text files and the sound
 // engine. The program includes only this header; a backend (Qt for the game,
-// headless for tests and tools) provides the definitions.
+// headless for tests and tools) provides the definitions. Everything is
+// called on the main thread; each comment says who calls it and when.
 #pragma once
 
 #include <cstddef>
@@ -48,12 +49,20 @@ inline constexpr Colour Purple = PackColour(128, 0, 128);
 constexpr int ScreenWidth = 800;
 constexpr int ScreenHeight = 600;
 
-// Starts a drawing pass; false when none can be started.
+// Starts a drawing pass; false when none can be started (the screen then
+// draws nothing this frame but still presents). Called once per frame by
+// every screen: play (DrawWorld), title, pause, level summary, game over,
+// leaderboard.
 bool BeginDrawing();
+// Ends the pass BeginDrawing started.
 void EndDrawing();
 // Shows the finished frame and waits for the display refresh (sleeping).
-// Fetches no window events.
+// Fetches no window events. Called once per frame by every screen, after it
+// has drawn (and by the main loop after PlayFrame).
 void PresentFrame();
+
+// The drawing operations, called between BeginDrawing and EndDrawing by the
+// screens.
 
 void ClearFrame(Colour colour);
 void FillRect(int x, int y, int width, int height, Colour colour);
@@ -66,45 +75,73 @@ void DrawLine(int x, int y, int width, int height, Colour colour);
 // the background.
 void DrawString(const std::string& text, int x, int y, Colour colour,
                 Colour background = Black);
+// Text boxes stay unfilled until the next pass (the status bar's texts).
 void SetTextTransparent();
+// Real-valued pixels of the text in the font in use; for centring
+// (DrawCentredText) and the submarines' labels.
 double MeasureTextWidth(const std::string& text);
 double MeasureTextHeight(const std::string& text);
-// family "" or an unknown family means the desktop's user-interface font,
-// in the size and weight asked for.
+// Called at start-up for fonts 0 to 5 (PrepareGameFonts). family "" or an
+// unknown family means the desktop's user-interface font, in the size and
+// weight asked for.
 void PrepareFont(int number, const std::string& family, int size, bool bold);
+// Selects a prepared font for the text that follows.
 void UseFont(int number);
 
 // ---------------------------------------------------------------- keyboard
 
 enum class Key { Return, Escape, Left, Right, Space, P, Q, S };
 
+// The key table changes only while NextWindowEvent hands a key event over
+// (or the window stops being key, which lets every key go); the queries
+// below read it and answer false while the window is not key.
+
+// Called once at start-up.
 void StartKeyboard();
-// Refreshes modifier state; takes no events.
+// Refreshes modifier state; takes no events. Called by the main loop and
+// every screen before it reads keys.
 void PollKeyboard();
+// Movement, fire, Return on the screens, Escape at the end of an iteration.
 bool IsKeyHeld(Key key);
-// If the key is down: remembers it as seen down and answers false. Otherwise
-// answers true once if it was remembered, forgetting it.
+// The P, Q and S toggles. If the key is down: remembers it as seen down and
+// answers false. Otherwise answers true once if it was remembered,
+// forgetting it.
 bool WasKeyReleased(Key key);
 
 // ---------------------------------------------------------------- clock
 
-// Milliseconds since the first call (monotonic).
+// Milliseconds since the first call (monotonic). Read by the main loop at
+// the head of every iteration and for pacing, by the title screen's pacing,
+// and by every timer of play (grace, fire interval, reload, wreck, Rammer
+// attacks, the level's time).
 std::int64_t NowMs();
+// Sleeps (never spins); nothing for 0 or less. The pacing of the main loop
+// and the title screen, and the game-over step's 1 ms.
 void SleepMs(std::int64_t ms);
 
 // ---------------------------------------------------------------- window
 
-// A regular foreground application with the standard application menu.
+// Start-up, in this order (RunProgram): a regular foreground application
+// with the standard application menu (false when there is no display: the
+// program then exits quietly), the program made active, the window with its
+// title, the drawing system and the 800 x 600 screen over the window's
+// content (a false from any of these three ends the program).
 bool SetUpApplication();
 void ActivateApplication();
 bool OpenGameWindow(const std::string& title);
 bool PrepareDrawingSystem();
 bool OpenGameScreen();
+// By start-up and whenever a new game starts (the difficulty's title).
 void ChangeWindowTitle(const std::string& text);
+// The window to the front and key: after "Show Leaderboard" from the main
+// loop and after the About box.
 void RaiseGameWindow();
-// Releases screen, window, menus and the application object.
+// Releases screen, window, menus and the application object. Called by
+// EndProgram, the one way out.
 void ShutDownWindow();
-// Ends the process with the given status. Never returns.
+// Ends the process with the given status. Never returns. Called by
+// EndProgram after ShutDownWindow, and by RunProgram when there is no
+// display.
 [[noreturn]] void ExitProcess(int status);
 
 // ---------------------------------------------------------------- events
@@ -120,7 +157,10 @@ struct ShellEvent {
     int item = 0;  // MenuCommand only
 };
 
-// Returns a queued program event if any; otherwise handles at most one
+// Called once per iteration by the main loop, once per pass by the title
+// screen and the level summary, and never elsewhere, so input reaches the
+// program one event at a time. Returns a queued program event if any;
+// otherwise handles at most one
 // pending window-system event without waiting (key events go to the key
 // table) and returns the first program event that queued, else NoEvent.
 // A menu of the bar opened meanwhile holds the call until it closes, as a
@@ -130,37 +170,55 @@ struct ShellEvent {
 // after that, or a modal dialog is open when it comes, the backend ends the
 // process as EndProgram would (sound stopped, exit status 0).
 ShellEvent NextWindowEvent();
+// Queues a program event, fetched before any window event: the About item
+// posts AboutCommand so that the box opens at the next fetch.
 void PostMenuCommand(int identifier);
 
 // ---------------------------------------------------------------- menus
 
+// The menu bar, built once at start-up from the table of menu commands
+// (BuildGameMenus); false when there can be none, and every later menu call
+// then does nothing. The application menu with About (inactive) and Quit
+// comes with it.
 bool BuildMenuBar();
+// Starts a new menu at the right of the bar.
 void AddMenu(const std::string& title);
 // Appends to the last menu; with AppAboutItem activates the About item.
 void AddMenuItem(int identifier, const std::string& text);
 void AddMenuSeparator();
+// The difficulty items' check marks: at start-up and when a difficulty is
+// chosen.
 void CheckMenuItem(int identifier, bool on);
+// The sound item's text, whenever the sound switch flips.
 void RenameMenuItem(int identifier, const std::string& text);
 
 // ---------------------------------------------------------------- dialogs
 
-// All modal; the game window is key again when they close.
-bool AskYesNo(const std::string& title, const std::string& text);  // true for Yes
+// All modal: nothing of the program runs while one is up. The window stops
+// being key meanwhile (the program fetches a FocusLost afterwards) and is
+// key again when they close.
+
+// "Clear High Scores" asks first; true for Yes.
+bool AskYesNo(const std::string& title, const std::string& text);
+// "Clear High Scores" confirms.
 void ShowNotice(const std::string& title, const std::string& text);
-// One OK button that Return presses, no close button; the field's text.
+// The name of a high score, at game over. One OK button that Return
+// presses, no close button; the field's text ("" when closed otherwise).
 std::string AskForText(const std::string& title, const std::string& prompt,
                        const std::string& initial);
-// The first button is the default; the window's close button and Escape
-// choose it too. Returns the 0-based index of the button that closed the
-// alert.
+// The About box. The first button is the default; the window's close button
+// and Escape choose it too. Returns the 0-based index of the button that
+// closed the alert.
 int ShowAlert(const std::string& message, const std::string& details,
               const std::vector<std::string>& buttons);
 
 // ---------------------------------------------------------------- system
 
 // Hands the address to the system's opener without waiting, never a shell.
+// After the About box's "See My Other Apps".
 void OpenWithSystem(const std::string& address);
-// The user's home folder ending in "/", or "" when unknown.
+// The user's home folder ending in "/", or "" when unknown. Read once at
+// start-up for the leaderboard's path.
 std::string HomeFolder();
 
 // ---------------------------------------------------------------- files
@@ -210,16 +268,23 @@ bool CreateFolders(const std::string& path);
 
 constexpr int SoundVoiceCount = 64;
 
-// Opens the default audio output. When it fails every later sound
-// operation does nothing.
+// The sound engine plays on a thread of its own; loading copies the image,
+// so nothing the program owns is shared with it.
+
+// Opens the default audio output, once at start-up. When it fails every
+// later sound operation does nothing.
 bool StartSoundOutput();
 // Accepts a RIFF/WAVE image (PCM 8/16/24/32 bits or float 32); copies the
 // data. Replaces and silences the slot's old sound; volume 100. A refused
 // image leaves the slot untouched.
+// Called by SynthesizeEffect for every effect built.
 bool LoadSoundFromImage(int slot, const std::uint8_t* image, std::size_t length);
+// The level summary releases the effect slot's sound when it closes.
 bool SlotHasSound(int slot);
 void ReleaseSound(int slot);
-// Clamped to 0..100, applied at once to playing voices.
+// Called by PlayEffect before it starts a voice. Clamped to 0..100, applied
+// at once to playing voices.
 void SetSlotVolume(int slot, double volume);
 void StartVoice(int slot, bool keepEarlierVoices);
+// Called by EndProgram.
 void StopSoundOutput();
