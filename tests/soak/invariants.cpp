@@ -14,8 +14,8 @@ namespace soak {
 
 namespace {
 
-// The most lives a game can hold: three, and one extra on reaching levels
-// 10, 20 and 30 while holding five or fewer.
+// The most lives a game can hold: three to start with, and an extra one on
+// reaching each tenth level while holding five or fewer.
 constexpr std::int64_t MostLives = 6;
 // Every hit of a frame costs a life, so a game can end below 0: at worst
 // every mine and every submarine hits the ship in the last frame.

@@ -102,7 +102,7 @@ const std::vector<std::string>& HostileTexts() {
         "%x%x%x%p%p%99999999d",
         "{0}{1}%1$s\\n\\0",
         "ABCDEFGHIJKLMNOP",                                         // 16, the limit
-        "ABCDEFGHIJKLMNOPQ",                                        // 17
+        "ABCDEFGHIJKLMNOPQ",                                        // one beyond
         "captain nemo",
         "     ",
         "   ACE",

@@ -33,7 +33,7 @@ class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
     std::uint64_t Next();
-    // 0 .. n-1 (n > 0).
+    // A number from 0 to n - 1 (n > 0).
     std::int64_t Below(std::int64_t n) { return static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(n)); }
     // low .. high, both included.
     std::int64_t Between(std::int64_t low, std::int64_t high) { return low + Below(high - low + 1); }

@@ -161,7 +161,7 @@ std::string ParseWindowLine(const std::string& command, Line& line, Target& targ
     return Keep(line, target);
 }
 
-// 0..15, or -1 when c is no hex digit.
+// The value of a hex digit, or -1 when c is none.
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
