@@ -77,10 +77,11 @@ asan_tests() {
         --output-junit "$ZV_ROOT/build-asan/ctest-results.xml"
 }
 
-# The soak alone: it plays runs for about a minute on one core.
+# The soak alone: it plays runs for about a minute on one core, and shows
+# its seeds and what the runs went through.
 soak_tests() {
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$ZV_ROOT/build-asan" --output-on-failure --no-tests=error -L '^soak$' \
+        ctest --test-dir "$ZV_ROOT/build-asan" --verbose --no-tests=error -L '^soak$' \
         --output-junit "$ZV_ROOT/build-asan/ctest-soak.xml"
 }
 
