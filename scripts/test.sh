@@ -9,7 +9,8 @@
 #      then its checks (label package; it is never installed on this
 #      machine, only into a private dpkg root);
 #   5. build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer, no Qt):
-#      the unit and scenario tests;
+#      the unit and scenario tests, then the whole-program soak (label soak,
+#      about a minute of seeded random runs);
 #   6. the leaderboard fuzzers (in memory, then through the file services),
 #      when scripts/fuzz-leaderboard.sh exists.
 # Every stage runs even when an earlier one failed; the exit status is
@@ -20,7 +21,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 STAGES=()
 # Results of an earlier run must not be counted.
 RESULT_FILES=("$ZV_ROOT/build/ctest-results.xml" "$ZV_ROOT/build/ctest-install.xml"
-    "$ZV_ROOT/build/ctest-wayland.xml" "$ZV_ROOT/build/ctest-package.xml" "$ZV_ROOT/build-asan/ctest-results.xml")
+    "$ZV_ROOT/build/ctest-wayland.xml" "$ZV_ROOT/build/ctest-package.xml" "$ZV_ROOT/build-asan/ctest-results.xml"
+    "$ZV_ROOT/build-asan/ctest-soak.xml")
 rm -f "${RESULT_FILES[@]}"
 RESULTS=()
 failed=0
@@ -47,7 +49,7 @@ main_build() {
 }
 
 # The labels that have stages of their own.
-OWN_STAGES='^(install|wayland|package)$'
+OWN_STAGES='^(install|wayland|package|soak)$'
 
 main_tests() {
     ctest --test-dir "$ZV_ROOT/build" --output-on-failure -j "$ZV_JOBS" --timeout 600 --no-tests=error \
@@ -75,6 +77,14 @@ asan_tests() {
         --output-junit "$ZV_ROOT/build-asan/ctest-results.xml"
 }
 
+# The soak alone: it plays runs for about a minute on one core, and shows
+# its seeds and what the runs went through.
+soak_tests() {
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --test-dir "$ZV_ROOT/build-asan" --verbose --no-tests=error -L '^soak$' \
+        --output-junit "$ZV_ROOT/build-asan/ctest-soak.xml"
+}
+
 stage "install dependencies" "$ZV_ROOT/scripts/install-deps.sh"
 if [[ $failed -ne 0 ]]; then
     echo "test.sh: the dependencies could not be installed" >&2
@@ -92,6 +102,7 @@ fi
 stage "sanitizer build (build-asan/)" asan_build
 if [[ ${RESULTS[-1]} == passed* ]]; then
     stage "sanitizer tests: unit, scenario (build-asan/)" asan_tests
+    stage "whole-program soak, about a minute (build-asan/)" soak_tests
 fi
 
 if [[ -f $ZV_ROOT/scripts/fuzz-leaderboard.sh ]]; then

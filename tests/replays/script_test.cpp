@@ -106,12 +106,56 @@ TEST(ReplayScript, BadLinesAreReportedWithTheirNumber) {
         {"\n\nframes\n", "line 3: "},
         {"every 0\n", "line 1: "},
         {"0 answer-alert\n", "line 1: "},
+        {"0 answer-text-escaped A\\qB\n", "line 1: unknown escape '\\q'"},
+        {"0 answer-text-escaped A\\x4\n", "line 1: \\x needs two hex digits"},
+        {"0 answer-text-escaped A\\xG0\n", "line 1: \\x needs two hex digits"},
+        {"0 answer-text-escaped A\\\n", "line 1: '\\' at the end of the text"},
     };
     for (const Case& c : cases) {
         Script s;
         std::string error;
         EXPECT_FALSE(ParseScript(c.text, s, error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave: " << error;
+    }
+}
+
+// Any bytes typed into a text box survive the trip through a script line:
+// plain when the line holds them as written, escaped otherwise. A plain
+// answer-text line keeps backslashes as written.
+TEST(ReplayScript, AnswerTextsOfAnyBytesReadBack) {
+    struct Case {
+        std::string text;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"ACE", true},
+        {"", true},
+        {"Captain # Nemo", true},
+        {"C:\\path\\x41", true},
+        {"%s%n%x%p", true},
+        {std::string(300, 'W'), true},
+        {" lead", false},
+        {"trail ", false},
+        {" ", false},
+        {"line\nbreak", false},
+        {"tab\there\r", false},
+        {std::string("nul\0inside", 10), false},
+        {"\x01\x1f\x7f", false},
+        {"\xff\xfe\x80\xc0\xaf", false},            // not UTF-8
+        {"\xf0\x9f\x9a\xa2 ship", false},           // emoji
+        {"\xe2\x80\x8f" "abc\xe2\x80\xae", false},  // right-to-left marks
+        {"back\\slash\n", false},
+    };
+    for (const Case& c : cases) {
+        const std::string line = replay::AnswerTextCommand(c.text);
+        EXPECT_EQ(line.rfind(c.plain ? "answer-text " : "answer-text-escaped ", 0), 0u) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        Script s;
+        std::string error;
+        ASSERT_TRUE(ParseScript("0 " + line + "\n", s, error)) << line << ": " << error;
+        ASSERT_EQ(s.answers.size(), 1u);
+        EXPECT_EQ(s.answers[0].kind, DialogAnswer::Text);
+        EXPECT_EQ(s.answers[0].text, c.text) << line;
     }
 }
 

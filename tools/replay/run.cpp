@@ -81,9 +81,9 @@ std::string EndLine(const std::string& how, const std::string& status, std::int6
            "\"present\":" + std::to_string(presents) + ",\"nowMs\":" + std::to_string(NowMs()) + "}";
 }
 
-}  // namespace
-
-int RunScript(const Script& script) {
+// The run of RunScript and WatchScript: printing the frames or not, with a
+// watcher or none.
+int Run(const Script& script, bool print, const Watcher& watch) {
     // Stopping signals end the run as the frame limit does, so a home folder
     // of the run's own is still removed; a closed output fails a write
     // instead of ending the process.
@@ -96,21 +96,34 @@ int RunScript(const Script& script) {
 
     std::int64_t playFrames = 0;
     std::int64_t presents = 0;
+    // What the watcher threw, carried out of the program and thrown again.
+    std::exception_ptr watchError;
+    const auto see = [&](const Presented& frame) {
+        if (!watch) return;
+        try {
+            watch(frame);
+        } catch (...) {
+            watchError = std::current_exception();
+            throw StopReplay{"watch"};
+        }
+    };
     headless::OnPresent([&](const std::vector<headless::DrawCall>& calls) {
         ++presents;
         const std::int64_t now = NowMs();
         if (IsPlayFrame(calls)) {
             ++playFrames;
             const bool last = script.frames && playFrames >= *script.frames;
-            if (playFrames >= script.from && ((playFrames - script.from) % script.every == 0 || last)) {
+            if (print && playFrames >= script.from && ((playFrames - script.from) % script.every == 0 || last)) {
                 Print(PlayFrameJson(playFrames, presents, now));
             }
             for (const auto& input : byFrame) {
                 if (*input.afterFrame == playFrames) Queue(input, now);
             }
+            see(Presented{presents, playFrames, true, calls});
             if (last) throw StopReplay{"frames"};
-        } else if (script.screens) {
-            Print(ScreenFrameJson(calls, presents, now));
+        } else {
+            if (print && script.screens) Print(ScreenFrameJson(calls, presents, now));
+            see(Presented{presents, playFrames, false, calls});
         }
         if (presents >= MaxPresents) throw StopReplay{"runaway"};
         if (stopSignal != 0) throw StopReplay{"signal"};
@@ -121,10 +134,14 @@ int RunScript(const Script& script) {
     try {
         RunProgram();
     } catch (const headless::ProgramExit& exit) {
-        Print(EndLine("exit", std::to_string(exit.status), presents));
+        if (print) Print(EndLine("exit", std::to_string(exit.status), presents));
         status = exit.status;
     } catch (const StopReplay& stop) {
-        Print(EndLine(stop.reason, "", presents));
+        if (watchError) {
+            headless::OnPresent({});
+            std::rethrow_exception(watchError);
+        }
+        if (print) Print(EndLine(stop.reason, "", presents));
         const std::string reason = stop.reason;
         if (reason == "runaway") {
             std::fprintf(stderr, "zv-replay: stopped after %lld frames: nothing ended the run\n",
@@ -146,5 +163,11 @@ int RunScript(const Script& script) {
     }
     return status;
 }
+
+}  // namespace
+
+int RunScript(const Script& script) { return Run(script, true, {}); }
+
+int WatchScript(const Script& script, const Watcher& watch) { return Run(script, false, watch); }
 
 }  // namespace replay

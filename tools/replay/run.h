@@ -3,7 +3,12 @@
 // script asks) and a last line saying how the run ended.
 #pragma once
 
+#include "platform/headless/headless.h"
 #include "tools/replay/script.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace replay {
 
@@ -12,5 +17,24 @@ namespace replay {
 // nothing ends it (cut off after a million frames), 128 + the signal when
 // SIGINT, SIGTERM or SIGHUP stopped it, 1 when the output cannot be written.
 int RunScript(const Script& script);
+
+// What a watcher of a run sees after each presented frame.
+struct Presented {
+    std::int64_t present = 0;    // frames presented in the run so far, screens included
+    std::int64_t playFrame = 0;  // frames of play so far (this one included when it is one)
+    bool play = false;           // this frame painted the play field
+    const std::vector<headless::DrawCall>& calls;  // the frame's drawing
+};
+
+// Called inside PresentFrame after every presented frame, once the inputs
+// timed by that frame are queued. It may queue input of its own (through the
+// headless backend, at the current time or later) and may throw to end the
+// run: the exception leaves WatchScript as thrown, with the present hook
+// removed.
+using Watcher = std::function<void(const Presented&)>;
+
+// As RunScript, printing nothing: the watcher sees every presented frame.
+// The same exit statuses, save the one for output that cannot be written.
+int WatchScript(const Script& script, const Watcher& watch);
 
 }  // namespace replay

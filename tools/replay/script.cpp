@@ -161,12 +161,52 @@ std::string ParseWindowLine(const std::string& command, Line& line, Target& targ
     return Keep(line, target);
 }
 
+// The value of a hex digit, or -1 when c is none.
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The escapes of answer-text-escaped: \\, \n, \r, \t and \xHH (any byte).
+std::string Unescape(const std::string& written, std::string& text) {
+    text.clear();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        if (written[i] != '\\') {
+            text.push_back(written[i]);
+            continue;
+        }
+        if (i + 1 == written.size()) return "'\\' at the end of the text";
+        const char kind = written[++i];
+        switch (kind) {
+            case '\\': text.push_back('\\'); break;
+            case 'n': text.push_back('\n'); break;
+            case 'r': text.push_back('\r'); break;
+            case 't': text.push_back('\t'); break;
+            case 'x': {
+                const int high = i + 1 < written.size() ? HexDigit(written[i + 1]) : -1;
+                const int low = i + 2 < written.size() ? HexDigit(written[i + 2]) : -1;
+                if (high < 0 || low < 0) return "\\x needs two hex digits";
+                text.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                break;
+            }
+            default: return std::string("unknown escape '\\") + kind + "'";
+        }
+    }
+    return {};
+}
+
 std::string ParseAnswerLine(const std::string& command, Line& line, Target& target) {
     DialogAnswer answer;
     if (command == "answer-text") {
         // The text keeps everything up to the end of the line.
         answer.kind = DialogAnswer::Text;
         answer.text = line.Rest();
+    } else if (command == "answer-text-escaped") {
+        answer.kind = DialogAnswer::Text;
+        if (std::string error = Unescape(line.Rest(), answer.text); !error.empty()) return error;
     } else if (command == "answer-alert") {
         line.EndAtComment();
         const auto value = ParseInt(line.Word());
@@ -208,7 +248,7 @@ constexpr std::array<LineKind, 15> LineKinds = {{
 }};
 
 const LineKind* FindKind(const std::string& command, bool timed) {
-    if (timed && command == "answer-text") {
+    if (timed && (command == "answer-text" || command == "answer-text-escaped")) {
         static constexpr LineKind text{"answer-text", true, ParseAnswerLine};
         return &text;
     }
@@ -252,6 +292,37 @@ std::optional<int> ParseMenuItem(const std::string& word) {
     if (const MenuCommand* command = FindMenuCommand(Lower(word))) return command->identifier;
     if (auto n = ParseInt(word)) return static_cast<int>(*n);
     return std::nullopt;
+}
+
+std::string AnswerTextCommand(const std::string& text) {
+    // Printable ASCII reads back as written unless a space at either end
+    // would be trimmed; anything else is escaped.
+    bool plain = text.empty() || (text.front() != ' ' && text.back() != ' ');
+    for (const char c : text) plain = plain && c >= 0x20 && c < 0x7F;
+    if (plain) return "answer-text " + text;
+
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string written = "answer-text-escaped ";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool edgeSpace = c == ' ' && (i == 0 || i + 1 == text.size());
+        if (c == '\\') {
+            written += "\\\\";
+        } else if (c == '\n') {
+            written += "\\n";
+        } else if (c == '\r') {
+            written += "\\r";
+        } else if (c == '\t') {
+            written += "\\t";
+        } else if (c < 0x20 || c >= 0x7F || edgeSpace) {
+            written += "\\x";
+            written += Hex[c >> 4];
+            written += Hex[c & 15];
+        } else {
+            written += static_cast<char>(c);
+        }
+    }
+    return written;
 }
 
 bool ParseScript(const std::string& text, Script& script, std::string& error) {

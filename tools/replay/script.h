@@ -43,4 +43,10 @@ bool ParseScript(const std::string& text, Script& script, std::string& error);
 // A menu item by name ("new-game", "easy", ...) or number.
 std::optional<int> ParseMenuItem(const std::string& word);
 
+// The command and argument of a line (without its time) that answers a text
+// box with exactly these bytes: "answer-text TEXT" when such a line reads
+// back as the text, otherwise "answer-text-escaped" with the bytes a line
+// cannot hold written as escapes.
+std::string AnswerTextCommand(const std::string& text);
+
 }  // namespace replay
