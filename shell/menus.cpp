@@ -81,17 +81,16 @@ void PlayPauseEffect() {
     PlayEffect(EffectPause);
 }
 
-void ActOnMenuCommand(int item, bool raiseForLeaderboard) {
+Outcome ActOnMenuCommand(int item, bool raiseForLeaderboard) {
     if (int d = DifficultyOfItem(item); d >= 0) {
         SetDifficultyChecks(d);
         gSession.difficulty = d;
-        RestartFromTitle();
-        return;
+        return Outcome::Restart;
     }
     switch (item) {
         case AppAboutItem: PostMenuCommand(AboutCommand); break;
         case AboutCommand: RunAboutCommand(); break;
-        case NewGameItem: RestartFromTitle(); break;
+        case NewGameItem: return Outcome::Restart;
         case ShowLeaderboardItem:
             gSession.showLeaderboard = true;
             if (raiseForLeaderboard) RaiseGameWindow();
@@ -102,4 +101,5 @@ void ActOnMenuCommand(int item, bool raiseForLeaderboard) {
         case AppQuitItem: EndProgram();
         default: break;
     }
+    return Outcome::Stay;
 }

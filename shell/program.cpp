@@ -25,7 +25,9 @@ void SetControlFields() {
 
 void HandleEvent(const ShellEvent& event) {
     switch (event.kind) {
-        case ShellEventKind::MenuCommand: ActOnMenuCommand(event.item, true); break;
+        case ShellEventKind::MenuCommand:
+            if (ActOnMenuCommand(event.item, true) == Outcome::Restart) RestartFromTitle();
+            break;
         case ShellEventKind::CloseRequested: EndProgram();
         case ShellEventKind::FocusLost:
         case ShellEventKind::Minimised:

@@ -1,6 +1,8 @@
 // Pieces shared by the shell's own source files.
 #pragma once
 
+#include "game/session.h"
+
 // The title's colour and its pass counter, kept from one title screen to the
 // next.
 extern int titleColourIndex;
@@ -25,8 +27,10 @@ void SetSoundItemText();
 void SetWindowTitleForDifficulty();
 // Acts on a menu command as the main loop (raiseForLeaderboard) or the
 // title screen does; the two differ only in bringing the window to the front
-// for "Show Leaderboard".
-void ActOnMenuCommand(int item, bool raiseForLeaderboard);
+// for "Show Leaderboard". Restart for "New Game" and the difficulties (the
+// difficulty already set): the caller then runs a title screen and a new
+// game. Stay otherwise.
+Outcome ActOnMenuCommand(int item, bool raiseForLeaderboard);
 // The pause effect, built and played.
 void PlayPauseEffect();
 

@@ -5,10 +5,12 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "platform/pixels.h"
+#include "records/records.h"
 #include "sound/effects.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 int titleColourIndex = 0;
 int titleFrameCounter = 0;
@@ -33,49 +35,81 @@ void DrawTitle(int promptBrightness) {
     EndDrawing();
 }
 
-}  // namespace
-
-void RunTitleScreen() {
-    SynthesizeEffect(EffectTitle);
-    PlayEffect(EffectTitle);
+// One pass of a title screen: its prompt's pulse, and when it began.
+struct TitlePass {
     int promptBrightness = 0;
     int promptDirection = 0;
+    std::int64_t start = 0;
+};
+
+// A title screen begins: its tune, and the prompt dark.
+TitlePass BeginTitleScreen() {
+    SynthesizeEffect(EffectTitle);
+    PlayEffect(EffectTitle);
+    return TitlePass{};
+}
+
+// The rest of a pass after its event: the pulse, the title's colour, the
+// frame, pacing from the pass's start. True when Return is held.
+bool FinishPass(TitlePass& pass) {
+    // The prompt pulses 0, 3, ... 255, 252, ... 0 over 170 passes.
+    const int v = pass.promptBrightness + 3 * pass.promptDirection;
+    if (v <= 0) {
+        pass.promptBrightness = 0;
+        pass.promptDirection = 1;
+    } else {
+        pass.promptBrightness = v;
+        if (v >= 255) {
+            pass.promptBrightness = 255;
+            pass.promptDirection = -1;
+        }
+    }
+
+    // The title changes colour on every 11th pass.
+    if (titleFrameCounter >= 10) {
+        titleColourIndex = (titleColourIndex + 1) % static_cast<int>(TitleColours.size());
+        titleFrameCounter = 0;
+    } else {
+        ++titleFrameCounter;
+    }
+
+    DrawTitle(pass.promptBrightness);
+    PresentFrame();
+    const std::int64_t elapsed = NowMs() - pass.start;
+    if (elapsed <= FrameInterval - 1) SleepMs(FrameInterval - elapsed);
+
+    PollKeyboard();
+    return IsKeyHeld(Key::Return);
+}
+
+}  // namespace
+
+// A restart chosen on a title screen (New Game, a difficulty) runs a title
+// screen of its own inside the pass that fetched it; when that one ends, a
+// new game starts and the interrupted pass goes on. The interrupted passes
+// wait on a stack of their own rather than on the call stack, so no number
+// of such restarts can exhaust it.
+void RunTitleScreen() {
+    std::vector<TitlePass> interrupted;
+    TitlePass pass = BeginTitleScreen();
     for (;;) {
-        const std::int64_t t0 = NowMs();
+        pass.start = NowMs();
         const ShellEvent event = NextWindowEvent();
         if (event.kind == ShellEventKind::MenuCommand) {
-            ActOnMenuCommand(event.item, false);
+            if (ActOnMenuCommand(event.item, false) == Outcome::Restart) {
+                ClearGameOverMarks();
+                interrupted.push_back(pass);
+                pass = BeginTitleScreen();
+                continue;
+            }
         } else if (event.kind == ShellEventKind::CloseRequested) {
             EndProgram();
         }
-
-        // The prompt pulses 0, 3, ... 255, 252, ... 0 over 170 passes.
-        const int v = promptBrightness + 3 * promptDirection;
-        if (v <= 0) {
-            promptBrightness = 0;
-            promptDirection = 1;
-        } else {
-            promptBrightness = v;
-            if (v >= 255) {
-                promptBrightness = 255;
-                promptDirection = -1;
-            }
+        while (FinishPass(pass)) {
+            if (interrupted.empty()) return;
+            StartNewGame();
+            pass = interrupted.back();
+            interrupted.pop_back();
         }
-
-        // The title changes colour on every 11th pass.
-        if (titleFrameCounter >= 10) {
-            titleColourIndex = (titleColourIndex + 1) % static_cast<int>(TitleColours.size());
-            titleFrameCounter = 0;
-        } else {
-            ++titleFrameCounter;
-        }
-
-        DrawTitle(promptBrightness);
-        PresentFrame();
-        const std::int64_t elapsed = NowMs() - t0;
-        if (elapsed <= FrameInterval - 1) SleepMs(FrameInterval - elapsed);
-
-        PollKeyboard();
-        if (IsKeyHeld(Key::Return)) return;
     }
 }

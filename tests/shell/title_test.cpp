@@ -4,6 +4,8 @@
 
 #include "platform/pixels.h"
 
+#include <pthread.h>
+
 namespace shell_test {
 namespace {
 
@@ -143,6 +145,54 @@ TEST_F(ShellScenario, NestedTitleScreenAndOneReturnEndingBoth) {
     EXPECT_EQ(F(7).titleEffects, F(6).titleEffects + 1);
     EXPECT_EQ(TextsOf(F(7))[7].colour, PackColour(0, 0, 0));
     EXPECT_EQ(TextsOf(F(11))[7].colour, PackColour(6, 6, 6));
+}
+
+// Title screens nested by restarts chosen on them wait on a stack of the
+// program's own: tens of thousands of them fit in a thread's small stack,
+// and one Return unwinds them all, each starting a new game.
+TEST(TitleScreens, NestWithoutExhaustingTheCallStack) {
+    constexpr int Nested = 50000;
+    test_support::TempFolder home("zv-nest");
+    setenv("HOME", home.path().c_str(), 1);
+    headless::Reset();
+    // Into play, then a title screen from the menu and the rest nested in it.
+    headless::PushKeyPress(0, Key::Return, 20);
+    for (int i = 0; i < Nested; ++i) headless::PushMenu(100, i % 2 == 0 ? NewGameItem : HardItem);
+    headless::PushKey(200, Key::Return, true);
+    headless::PushClose(201);
+    std::int64_t newGames = 0;
+    headless::OnPresent([&](const std::vector<headless::DrawCall>&) { newGames += gSession.level == 1; });
+
+    struct Run {
+        int status = -1;
+    } run;
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* arg) -> void* {
+                      try {
+                          RunProgram();
+                      } catch (const headless::ProgramExit& exit) {
+                          static_cast<Run*>(arg)->status = exit.status;
+                      }
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    headless::OnPresent({});
+    headless::Reset();
+    unsetenv("HOME");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(gSession.difficulty, Hard);
+    // Every nested title screen but the first presented a frame with a game
+    // set up as it unwound.
+    EXPECT_GE(newGames, Nested);
 }
 
 TEST_F(ShellScenario, TitleScreenCommandsCarryIntoTheGame) {
