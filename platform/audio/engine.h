@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace audio {
 
@@ -18,5 +19,14 @@ unsigned EngineChannels();
 unsigned EngineSampleRate();
 // Voices currently playing.
 int PlayingVoices();
+
+// The sound services of platform.h (all but StartSoundOutput, which each
+// backend makes from StartEngine); each backend's table points at them.
+bool LoadSoundFromImage(int slot, const std::uint8_t* image, std::size_t length);
+bool SlotHasSound(int slot);
+void ReleaseSound(int slot);
+void SetSlotVolume(int slot, double volume);
+void StartVoice(int slot, bool keepEarlierVoices);
+void StopSoundOutput();
 
 }  // namespace audio

@@ -68,6 +68,8 @@ bool FontBold(int number) { return Font(number).bold; }
 
 }  // namespace headless
 
+namespace headless::service {
+
 // ---------------------------------------------------------------- drawing
 
 bool BeginDrawing() {
@@ -167,3 +169,4 @@ void UseFont(int number) {
     Record(call);
 }
 
+}  // namespace headless::service
