@@ -43,7 +43,9 @@ void RecordInto(const std::string& path) {
     record::RecordingSetup setup;
     setup.program = "zorvander";
     setup.game = ZV_VERSION;
-    setup.difficulty = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
+    // "Easy" of "Easy Difficulty".
+    const std::string name = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
+    setup.difficulty = name.substr(0, name.find(' '));
     setup.digestFields = FieldNames();
     setup.digest = &HashGameState;
     std::string error;

@@ -276,6 +276,7 @@ private:
         if (!frame.clock.empty()) clock_ = frame.clock.back();
         // The last call number of each change-only (code, key) in this line.
         std::map<std::pair<char, int>, std::int64_t> lastAt;
+        int shown = 0;
         for (std::size_t i = 1; i < tokens.size(); ++i) {
             Result result;
             if (!ReadToken(tokens[i], result)) {
@@ -289,6 +290,9 @@ private:
                     return FailAt(error, frame.line, "damaged: the record \"" + Shown(tokens[i]) + "\" is out of order");
                 }
                 lastAt[key] = result.at;
+            }
+            if (result.code == code::ShownClock && (shown++ > 0 || rec_.frames.empty())) {
+                return FailAt(error, frame.line, "damaged: the record \"" + Shown(tokens[i]) + "\" is out of place");
             }
             if (!ChangesAnswer(result)) {
                 return FailAt(error, frame.line,
@@ -339,7 +343,7 @@ private:
         const char c = result.code;
         if (BoolCodes.find(c) != std::string_view::npos) return ReadBool(rest, result.value);
         if (TextCodes.find(c) != std::string_view::npos) return Unescape(rest, result.text);
-        if (c == code::QueryFileLength) return ParseInteger(rest, result.value);
+        if (c == code::QueryFileLength || c == code::ShownClock) return ParseInteger(rest, result.value);
         if (c == code::ShowAlert) {
             int button = 0;
             if (!ParseInteger(rest, button)) return false;

@@ -91,6 +91,11 @@ inline constexpr char NextWindowEvent = 'e';     // e<kind>[item][@N]
 // later calls take the same answer: w<font>:<value>:<text>.
 inline constexpr char MeasureTextWidth = 'w';
 inline constexpr char MeasureTextHeight = 'v';
+// No service's answer: the backend's clock right after the previous
+// present, as ms after the last reading before that present (k<ms>);
+// written when the line's first reading is not that clock (the tools show
+// it with the frame; watching keeps the pace by it).
+inline constexpr char ShownClock = 'k';
 }  // namespace code
 
 // Event kinds of NextWindowEvent's tokens: m<item> MenuCommand, c
@@ -111,7 +116,7 @@ struct Result {
     char code = 0;
     int key = 0;              // h, r
     std::int64_t at = 0;      // the call's number in the frame (b, l, s, h, r, e)
-    std::int64_t value = 0;   // bool 0/1, integer, event kind, font number (w, v)
+    std::int64_t value = 0;   // bool 0/1, integer, event kind, font number (w, v), ms (k)
     std::int64_t item = 0;    // e: MenuCommand's item
     double real = 0;          // w, v
     std::string text;         // H, L, T, w, v (unescaped)

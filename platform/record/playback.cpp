@@ -47,6 +47,8 @@ struct State {
     std::map<std::pair<int, std::string>, double> heights;
 
     std::vector<std::uint64_t> hashes;
+    std::int64_t lastReading = 0;  // the last clock reading answered
+    bool ended = false;            // the program ended, or the playback stopped
 
     // Watching: the wrapped backend's clock and the recorded one at the
     // first present; inside a look at the window.
@@ -81,6 +83,7 @@ std::string FrameName() { return "frame " + std::to_string(S().presents + 1); }
     stop.message = message;
     stop.presents = s.presents;
     stop.reason = reason;
+    s.ended = true;
     const int status = s.setup.onStop ? s.setup.onStop(stop) : 1;
     s.looking = true;
     Inner().stopSoundOutput();
@@ -131,8 +134,8 @@ std::optional<std::string> Leftover() {
     const Frame& line = Line();
     if (s.readings < line.clock.size()) return std::string("NowMs");
     for (std::size_t i = 0; i < line.results.size(); ++i) {
-        if (s.used[i]) continue;
         const Result& r = line.results[i];
+        if (s.used[i] || r.code == code::ShownClock) continue;
         switch (r.code) {
             case code::IsKeyHeld: return std::string("IsKeyHeld(") + KeyNames[r.key] + ")";
             case code::WasKeyReleased: return std::string("WasKeyReleased(") + KeyNames[r.key] + ")";
@@ -152,8 +155,9 @@ std::optional<std::string> Leftover() {
     if (const auto leftover = Leftover()) {
         Diverge("the game ends before it asks for " + *leftover + " as recorded");
     }
-    const State& s = S();
-    S().looking = true;
+    State& s = S();
+    s.looking = true;
+    s.ended = true;
     Inner().stopSoundOutput();
     Inner().exitProcess(s.recording->end->status);
     std::abort();
@@ -177,6 +181,14 @@ const Result* Next(char code, int key = 0) {
         if (!s.used[i] && line.results[i].code == code && line.results[i].key == key) return &line.results[i];
     }
     return nullptr;
+}
+
+// The line's shown clock, if it has one.
+std::optional<std::int64_t> ShownClock() {
+    for (const Result& r : Line().results) {
+        if (r.code == code::ShownClock) return r.value;
+    }
+    return std::nullopt;
 }
 
 void Use(const Result* result) {
@@ -401,7 +413,8 @@ std::int64_t NowMs() {
     State& s = S();
     const Frame& line = Line();
     if (s.readings >= line.clock.size()) Missing(Service::NowMs, "the clock");
-    return line.clock[s.readings++];
+    s.lastReading = line.clock[s.readings++];
+    return s.lastReading;
 }
 // The recorded pace is kept at every present instead.
 void SleepMs(std::int64_t) { Call call(Service::SleepMs); }
@@ -460,6 +473,7 @@ void ExitProcess(int status) {
                 std::to_string(end->status));
     }
     s.looking = true;
+    s.ended = true;
     Inner().exitProcess(status);
     std::abort();
 }
@@ -674,6 +688,10 @@ std::int64_t PlaybackClock() {
     const State& s = S();
     if (s.recording == nullptr) return 0;
     const Recording& r = *s.recording;
+    if (s.ended && r.end) return r.end->clock;
+    if (s.readings == 0) {
+        if (const auto shown = ShownClock()) return s.lastReading + *shown;
+    }
     std::size_t used = s.readings;
     for (std::size_t line = s.line; line <= r.frames.size(); ++line) {
         const Frame& frame = line < r.frames.size() ? r.frames[line] : r.tail;

@@ -59,9 +59,10 @@ void StartPlayback(const Recording& recording, PlaybackSetup setup);
 // Gives the active table back to the one wrapped.
 void StopPlayback();
 
-// The recorded clock to show with the frame just presented: the next
-// reading the program will receive (the pacing reads the clock right after
-// a present), or the end line's clock when no reading follows.
+// The recorded clock to show with the frame just presented: the backend's
+// clock right after that present (the next reading the program received,
+// unless the recording says otherwise); once the program has ended or the
+// playback has stopped, the end line's clock.
 std::int64_t PlaybackClock();
 
 }  // namespace record

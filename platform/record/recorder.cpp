@@ -36,6 +36,8 @@ struct State {
     std::string tokens;
     std::int64_t lastReading = 0;  // the last reading of the lines written
     std::int64_t presents = 0;
+    // The backend's clock right after the last present, less lastReading.
+    std::optional<std::int64_t> shown;
 
     // Calls of each service in this line; the service in progress.
     std::array<std::uint32_t, ServiceCount> calls{};
@@ -134,6 +136,10 @@ void WriteLine(const std::string& prefix) {
     State& s = S();
     std::string& line = s.line;
     line = prefix;
+    if (s.shown && (s.readings.empty() || s.readings.front() != s.lastReading + *s.shown)) {
+        s.tokens.insert(0, " " + std::string(1, code::ShownClock) + std::to_string(*s.shown));
+    }
+    s.shown.reset();
     AppendClock(line, s.readings, s.lastReading);
     if (!s.readings.empty()) s.lastReading = s.readings.back();
     if (line.empty()) line = "-";
@@ -228,7 +234,15 @@ void PresentFrame() {
     State& s = S();
     ++s.presents;
     WriteLine(Digest());
-    Inner().presentFrame();
+    // Also when a tool ends the run from the backend's present hook.
+    auto shown = [] { S().shown = Inner().nowMs() - S().lastReading; };
+    try {
+        Inner().presentFrame();
+    } catch (...) {
+        shown();
+        throw;
+    }
+    shown();
 }
 void ClearFrame(Colour colour) {
     Call call(Service::ClearFrame);
