@@ -412,6 +412,39 @@ std::optional<Service> ServiceNamed(std::string_view name) {
     return std::nullopt;
 }
 
+std::optional<Service> ServiceOfCode(char c) {
+    static constexpr std::pair<char, Service> Codes[] = {
+        {code::SetUpApplication, Service::SetUpApplication},
+        {code::OpenGameWindow, Service::OpenGameWindow},
+        {code::PrepareDrawingSystem, Service::PrepareDrawingSystem},
+        {code::OpenGameScreen, Service::OpenGameScreen},
+        {code::BuildMenuBar, Service::BuildMenuBar},
+        {code::StartSoundOutput, Service::StartSoundOutput},
+        {code::OpenForReading, Service::OpenForReading},
+        {code::OpenForWriting, Service::OpenForWriting},
+        {code::AtEndOfFile, Service::AtEndOfFile},
+        {code::CreateFolders, Service::CreateFolders},
+        {code::AskYesNo, Service::AskYesNo},
+        {code::QueryFileLength, Service::QueryFileLength},
+        {code::ShowAlert, Service::ShowAlert},
+        {code::HomeFolder, Service::HomeFolder},
+        {code::ReadTextLine, Service::ReadTextLine},
+        {code::AskForText, Service::AskForText},
+        {code::BeginDrawing, Service::BeginDrawing},
+        {code::LoadSoundFromImage, Service::LoadSoundFromImage},
+        {code::SlotHasSound, Service::SlotHasSound},
+        {code::IsKeyHeld, Service::IsKeyHeld},
+        {code::WasKeyReleased, Service::WasKeyReleased},
+        {code::NextWindowEvent, Service::NextWindowEvent},
+        {code::MeasureTextWidth, Service::MeasureTextWidth},
+        {code::MeasureTextHeight, Service::MeasureTextHeight},
+    };
+    for (const auto& [letter, service] : Codes) {
+        if (letter == c) return service;
+    }
+    return std::nullopt;
+}
+
 char EventLetter(int kind) {
     return kind > 0 && static_cast<std::size_t>(kind) < EventLetters.size() ? EventLetters[static_cast<std::size_t>(kind)]
                                                                             : 'o';

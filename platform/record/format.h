@@ -54,6 +54,8 @@ enum class Service : int {
 inline constexpr std::size_t ServiceCount = static_cast<std::size_t>(Service::Count);
 const char* ServiceName(Service service);
 std::optional<Service> ServiceNamed(std::string_view name);
+// The service whose answers a token's code letter (see code::) gives.
+std::optional<Service> ServiceOfCode(char code);
 
 // The first letter of a result token: which service answered.
 //

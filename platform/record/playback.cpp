@@ -145,7 +145,10 @@ std::optional<std::string> Leftover() {
             case code::SlotHasSound: return std::string("SlotHasSound");
             case code::MeasureTextWidth: return "MeasureTextWidth(\"" + r.text + "\")";
             case code::MeasureTextHeight: return "MeasureTextHeight(\"" + r.text + "\")";
-            default: return std::string("the record '") + r.code + "'";
+            default: {
+                const std::optional<Service> service = ServiceOfCode(r.code);
+                return service ? ServiceName(*service) : std::string("the record '") + r.code + "'";
+            }
         }
     }
     return std::nullopt;

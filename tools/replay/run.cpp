@@ -109,6 +109,10 @@ int Run(const Script& script, const std::vector<TimedInput>& byFrame, const std:
     // instead of ending the process.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
     std::signal(SIGPIPE, SIG_IGN);
+    // A run of its own, also when a process makes several (the tests).
+    stopSignal = 0;
+    outputError = 0;
+    std::clearerr(stdout);
 
     std::int64_t playFrames = 0;
     std::int64_t presents = 0;
