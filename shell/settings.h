@@ -50,7 +50,8 @@ struct FontSetting {
     int size;
     bool bold;
 };
-inline constexpr char FontFamily[] = ".AppleSystemUIFont";
+// The desktop's user-interface font: the empty family (see PrepareFont).
+inline constexpr char FontFamily[] = "";
 inline constexpr std::array<FontSetting, 6> FontSettings = {{
     {116, true}, {32, true}, {64, true}, {16, true}, {14, false}, {12, false}}};
 

@@ -30,6 +30,17 @@ headless::DrawCall Call(headless::Op op) {
     return call;
 }
 
+// Rect and Line: x y w h; Circle: x y and the radius in w.
+void RecordShape(headless::Op op, int x, int y, int w, int h, Colour colour) {
+    auto call = Call(op);
+    call.x = x;
+    call.y = y;
+    call.w = w;
+    call.h = h;
+    call.colour = colour;
+    Record(call);
+}
+
 const FontInfo& Font(int number) {
     static const FontInfo unprepared;
     auto it = S().fonts.find(number);
@@ -104,32 +115,15 @@ void ClearFrame(Colour colour) {
 }
 
 void FillRect(int x, int y, int width, int height, Colour colour) {
-    auto call = Call(headless::Op::Rect);
-    call.x = x;
-    call.y = y;
-    call.w = width;
-    call.h = height;
-    call.colour = colour;
-    Record(call);
+    RecordShape(headless::Op::Rect, x, y, width, height, colour);
 }
 
 void FillCircle(int x, int y, int radius, Colour colour) {
-    auto call = Call(headless::Op::Circle);
-    call.x = x;
-    call.y = y;
-    call.w = radius;
-    call.colour = colour;
-    Record(call);
+    RecordShape(headless::Op::Circle, x, y, radius, 0, colour);
 }
 
 void DrawLine(int x, int y, int width, int height, Colour colour) {
-    auto call = Call(headless::Op::Line);
-    call.x = x;
-    call.y = y;
-    call.w = width;
-    call.h = height;
-    call.colour = colour;
-    Record(call);
+    RecordShape(headless::Op::Line, x, y, width, height, colour);
 }
 
 void DrawString(const std::string& text, int x, int y, Colour colour, Colour background) {

@@ -1,6 +1,8 @@
 // Text files and the home folder.
 #include "platform/platform.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,17 +24,7 @@ namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "zv-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override {
-        CloseTextFile();
-        std::error_code ec;
-        fs::permissions(dir, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { CloseTextFile(); }
 
     std::string Path(const std::string& name) const { return (dir / name).string(); }
 
@@ -65,7 +57,8 @@ protected:
         return lines;
     }
 
-    fs::path dir;
+    test_support::TempFolder folder{"zv-files"};
+    const fs::path dir{folder.path()};
 };
 
 using Lines = std::vector<std::string>;

@@ -1,5 +1,6 @@
 // The headless backend's behaviour that the program's tests rely on.
 #include "platform/headless/headless.h"
+#include "tests/platform/backend_contract.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,25 @@ protected:
     void SetUp() override { headless::Reset(); }
     void TearDown() override { headless::Reset(); }
 };
+
+// Raw input is pushed at the current virtual time: pending at once.
+struct HeadlessDriver {
+    static void SetUpSuite() {}
+    static void SetUp() {
+        headless::Reset();
+        ASSERT_TRUE(OpenGameWindow("ZORVANDER"));
+        ASSERT_TRUE(BuildMenuBar());
+    }
+    static void TearDown() { headless::Reset(); }
+    static void Press(Key key) { headless::PushKey(NowMs(), key, true); }
+    static void Release(Key key) { headless::PushKey(NowMs(), key, false); }
+    static void ChooseMenuItem(int identifier) { headless::PushMenu(NowMs(), identifier); }
+    static void AnotherWindowBecomesKey() { headless::PushFocusLost(NowMs()); }
+    static void GameWindowBecomesKeyAgain() { headless::PushFocusGained(NowMs()); }
+    static void Minimise() { headless::PushMinimise(NowMs()); }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Headless, BackendContract, ::testing::Types<HeadlessDriver>);
 
 // ---------------------------------------------------------------- clock
 
@@ -67,38 +87,23 @@ TEST_F(Headless, ResetPutsTheClockBackToZero) {
 
 // ---------------------------------------------------------------- events
 
-TEST_F(Headless, OneRawEventPerFetchInTimeOrder) {
+// Raw events become pending at their time, in time order (ties in the
+// order they were added).
+TEST_F(Headless, RawEventsBecomePendingInTimeOrder) {
     headless::PushMenu(0, 7);
     headless::PushClose(0);
-    headless::PushKey(0, Key::Space, true);  // same time: after the two above
     headless::PushMenu(5, 8);
     headless::PushMenu(2, 9);  // earlier time, added later
 
-    ShellEvent e = NextWindowEvent();
-    EXPECT_EQ(e.kind, ShellEventKind::MenuCommand);
-    EXPECT_EQ(e.item, 7);
+    EXPECT_EQ(NextWindowEvent().item, 7);
     EXPECT_EQ(NextWindowEvent().kind, ShellEventKind::CloseRequested);
-    EXPECT_FALSE(IsKeyHeld(Key::Space));
-    EXPECT_EQ(NextWindowEvent().kind, ShellEventKind::NoEvent);  // the key event
-    EXPECT_TRUE(IsKeyHeld(Key::Space));
     EXPECT_EQ(NextWindowEvent().kind, ShellEventKind::NoEvent);  // nothing due yet
     EXPECT_EQ(headless::PendingRawEvents(), 2u);
 
     SleepMs(5);
-    e = NextWindowEvent();
-    EXPECT_EQ(e.item, 9);
-    e = NextWindowEvent();
-    EXPECT_EQ(e.item, 8);
+    EXPECT_EQ(NextWindowEvent().item, 9);
+    EXPECT_EQ(NextWindowEvent().item, 8);
     EXPECT_EQ(headless::PendingRawEvents(), 0u);
-}
-
-TEST_F(Headless, PostedCommandsComeBeforeRawEvents) {
-    headless::PushMenu(0, 1);
-    PostMenuCommand(2);
-    PostMenuCommand(3);
-    EXPECT_EQ(NextWindowEvent().item, 2);
-    EXPECT_EQ(NextWindowEvent().item, 3);
-    EXPECT_EQ(NextWindowEvent().item, 1);
 }
 
 TEST_F(Headless, FocusAndMinimiseEvents) {
@@ -121,83 +126,22 @@ TEST_F(Headless, FocusAndMinimiseEvents) {
 
 // ---------------------------------------------------------------- keys
 
-TEST_F(Headless, KeyTableChangesOnlyWhenEventsAreFetched) {
-    headless::PushKeyPress(0, Key::P, 10);
-    PollKeyboard();
-    EXPECT_FALSE(IsKeyHeld(Key::P));
-    NextWindowEvent();
-    EXPECT_TRUE(IsKeyHeld(Key::P));
-    SleepMs(10);
-    PollKeyboard();
-    EXPECT_TRUE(IsKeyHeld(Key::P));  // the KeyUp is pending, not handed over
-    NextWindowEvent();
-    EXPECT_FALSE(IsKeyHeld(Key::P));
-}
-
-TEST_F(Headless, ReleaseCountsOnlyForAKeySeenDownByAQuery) {
-    // Pressed and released without a query in between: no release edge.
-    headless::PushKeyPress(0, Key::Q, 0);
-    NextWindowEvent();
-    NextWindowEvent();
-    EXPECT_FALSE(WasKeyReleased(Key::Q));
-
-    // Seen down by a query: exactly one release edge.
-    headless::PushKeyPress(0, Key::Q, 0);
-    NextWindowEvent();
-    EXPECT_FALSE(WasKeyReleased(Key::Q));
-    EXPECT_FALSE(WasKeyReleased(Key::Q));
-    NextWindowEvent();
-    EXPECT_TRUE(WasKeyReleased(Key::Q));
-    EXPECT_FALSE(WasKeyReleased(Key::Q));
-
-    // Keys are independent.
-    headless::PushKey(0, Key::S, true);
-    NextWindowEvent();
-    EXPECT_FALSE(WasKeyReleased(Key::S));
-    EXPECT_FALSE(WasKeyReleased(Key::P));
-    EXPECT_TRUE(IsKeyHeld(Key::S));
-    EXPECT_FALSE(IsKeyHeld(Key::P));
-}
-
-TEST_F(Headless, ReleaseWithoutPressIsHarmless) {
-    headless::PushKey(0, Key::Return, false);
-    EXPECT_EQ(NextWindowEvent().kind, ShellEventKind::NoEvent);
-    EXPECT_FALSE(IsKeyHeld(Key::Return));
-    EXPECT_FALSE(WasKeyReleased(Key::Return));
-    headless::PushKeyPress(0, Key::Return, 0);
-    NextWindowEvent();
-    EXPECT_TRUE(IsKeyHeld(Key::Return));
-}
-
+// While the window is not key the queries answer false and remember
+// nothing, and keys pressed meanwhile (in another window) are not seen.
 TEST_F(Headless, QueriesAnswerFalseAndChangeNothingWhileNotKey) {
     headless::PushKey(0, Key::P, true);
     headless::PushFocusLost(0);
+    headless::PushKey(0, Key::Space, true);
     headless::PushKey(0, Key::P, false);
     headless::PushFocusGained(0);
     NextWindowEvent();  // P down
     NextWindowEvent();  // focus lost
     EXPECT_FALSE(IsKeyHeld(Key::P));
     EXPECT_FALSE(WasKeyReleased(Key::P));  // must not remember P as seen
+    NextWindowEvent();  // Space down, elsewhere
     NextWindowEvent();  // P up
     NextWindowEvent();  // focus back
     EXPECT_FALSE(WasKeyReleased(Key::P));
-
-    // Losing the focus lets every key go: a key seen down before and
-    // released in another window gives no release, and a key pressed while
-    // another window is key is not seen.
-    headless::PushKey(0, Key::S, true);
-    headless::PushFocusLost(0);
-    headless::PushKey(0, Key::S, false);
-    headless::PushKey(0, Key::Space, true);
-    headless::PushFocusGained(0);
-    NextWindowEvent();
-    EXPECT_FALSE(WasKeyReleased(Key::S));  // S seen down
-    NextWindowEvent();
-    NextWindowEvent();
-    NextWindowEvent();
-    NextWindowEvent();
-    EXPECT_FALSE(IsKeyHeld(Key::S));
-    EXPECT_FALSE(WasKeyReleased(Key::S));
     EXPECT_FALSE(IsKeyHeld(Key::Space));
 }
 

@@ -206,8 +206,8 @@ class TextTest : public DrawingTest {
 protected:
     void SetUp() override {
         DrawingTest::SetUp();
-        PrepareFont(4, ".AppleSystemUIFont", 14, false);
-        PrepareFont(1, ".AppleSystemUIFont", 32, true);
+        PrepareFont(4, "", 14, false);
+        PrepareFont(1, "", 32, true);
         UseFont(1);
     }
 };
@@ -280,9 +280,9 @@ TEST_F(TextTest, FontsAreThePixelSizedInterfaceFont) {
     } else {
         EXPECT_EQ(interfaceFamily, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
     }
-    PrepareFont(0, ".AppleSystemUIFont", 116, true);
+    PrepareFont(0, "", 116, true);
     PrepareFont(5, "", 12, false);
-    PrepareFont(7, "No Such Family Anywhere", 20, true);
+    PrepareFont(7, "No Such Family Anywhere", 20, true);  // unknown: the same
     struct Case {
         int number;
         int pixels;
@@ -312,7 +312,7 @@ TEST_F(TextTest, CoffinEmojiIsPainted) {
         GTEST_SKIP() << "the colour emoji font is not installed";
     }
     UseFont(2);
-    PrepareFont(2, ".AppleSystemUIFont", 64, true);
+    PrepareFont(2, "", 64, true);
     const std::string coffin = "\xE2\x9A\xB0\xEF\xB8\x8F";
     SetTextTransparent();
     DrawString(coffin, 100, 100, PackColour(255, 255, 255));

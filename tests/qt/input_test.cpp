@@ -1,5 +1,6 @@
 // The key table, the raw event queue handed over one event per call, and
 // the menu bar.
+#include "tests/platform/backend_contract.h"
 #include "tests/qt/qt_fixture.h"
 
 #include <QAction>
@@ -34,44 +35,53 @@ void PostKey(QEvent::Type type, Qt::Key key, bool autoRepeat, Qt::KeyboardModifi
 
 bool IsNoEvent(const ShellEvent& event) { return event.kind == ShellEventKind::NoEvent; }
 
-class KeyTest : public QtBackendTest {};
-
-TEST_F(KeyTest, TableChangesOnlyWhenNextWindowEventHandsTheKeyOver) {
-    Press(Qt::Key_P);
-    EXPECT_FALSE(IsKeyHeld(Key::P));
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-    EXPECT_TRUE(IsKeyHeld(Key::P));
-    Release(Qt::Key_P);
-    EXPECT_TRUE(IsKeyHeld(Key::P));
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-    EXPECT_FALSE(IsKeyHeld(Key::P));
-}
-
-TEST_F(KeyTest, EveryGameKeyIsTracked) {
-    const std::pair<Qt::Key, Key> keys[] = {
-        {Qt::Key_Return, Key::Return}, {Qt::Key_Escape, Key::Escape}, {Qt::Key_Left, Key::Left},
-        {Qt::Key_Right, Key::Right},   {Qt::Key_Space, Key::Space},   {Qt::Key_P, Key::P},
-        {Qt::Key_Q, Key::Q},           {Qt::Key_S, Key::S},
-    };
-    for (const auto& [qtKey, key] : keys) {
-        Press(qtKey);
-        DrainEvents();
-        EXPECT_TRUE(IsKeyHeld(key)) << static_cast<int>(key);
-        for (const auto& [otherQt, other] : keys) {
-            if (other != key) {
-                EXPECT_FALSE(IsKeyHeld(other)) << static_cast<int>(other);
-            }
-        }
-        Release(qtKey);
-        DrainEvents();
-        EXPECT_FALSE(IsKeyHeld(key)) << static_cast<int>(key);
+// Raw input reaches the window as Qt's own events; a helper widget takes
+// the keyboard away.
+struct QtDriver {
+    static std::unique_ptr<QWidget>& Other() {
+        static std::unique_ptr<QWidget> other;
+        return other;
     }
-    // Other keys leave the table alone.
-    Press(Qt::Key_A);
-    Press(Qt::Key_Enter);
-    DrainEvents();
-    for (const auto& entry : keys) EXPECT_FALSE(IsKeyHeld(entry.second));
-}
+    static Qt::Key QtKey(Key key) {
+        switch (key) {
+            case Key::Return: return Qt::Key_Return;
+            case Key::Escape: return Qt::Key_Escape;
+            case Key::Left: return Qt::Key_Left;
+            case Key::Right: return Qt::Key_Right;
+            case Key::Space: return Qt::Key_Space;
+            case Key::P: return Qt::Key_P;
+            case Key::Q: return Qt::Key_Q;
+            case Key::S: return Qt::Key_S;
+        }
+        return Qt::Key_unknown;
+    }
+    static void SetUpSuite() { OpenTestWindow(); }
+    static void SetUp() { ReadyTestWindow(); }
+    static void TearDown() { Other().reset(); }
+    static void Press(Key key) { ::Press(QtKey(key)); }
+    static void Release(Key key) { ::Release(QtKey(key)); }
+    static void ChooseMenuItem(int identifier) { qtbackend::FindMenuAction(identifier)->trigger(); }
+    static void AnotherWindowBecomesKey() {
+        Other() = std::make_unique<QWidget>();
+        Other()->show();
+        Other()->activateWindow();
+        ASSERT_TRUE(WaitUntil([] { return !qtbackend::GameWindowWidget()->isActiveWindow(); }));
+    }
+    static void GameWindowBecomesKeyAgain() {
+        Other().reset();
+        qtbackend::GameWindowWidget()->showNormal();
+        RaiseGameWindow();
+        ASSERT_TRUE(WaitUntil([] { return qtbackend::GameWindowWidget()->isActiveWindow(); }));
+    }
+    static void Minimise() {
+        qtbackend::GameWindowWidget()->showMinimized();
+        ASSERT_TRUE(WaitUntil([] { return qtbackend::PendingRawEvents() > 0; }));
+    }
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Qt, BackendContract, ::testing::Types<QtDriver>);
+
+class KeyTest : public QtBackendTest {};
 
 TEST_F(KeyTest, LettersMatchWithShift) {
     QTest::keyPress(Handle(), Qt::Key_S, Qt::ShiftModifier);
@@ -80,33 +90,6 @@ TEST_F(KeyTest, LettersMatchWithShift) {
     QTest::keyRelease(Handle(), Qt::Key_S, Qt::ShiftModifier);
     DrainEvents();
     EXPECT_FALSE(IsKeyHeld(Key::S));
-}
-
-// The release edge is remembered only for a key that a query saw down.
-TEST_F(KeyTest, WasKeyReleasedAnswersOncePerSeenPress) {
-    Press(Qt::Key_P);
-    DrainEvents();
-    EXPECT_FALSE(WasKeyReleased(Key::P));  // seen down
-    EXPECT_FALSE(WasKeyReleased(Key::P));
-    Release(Qt::Key_P);
-    DrainEvents();
-    EXPECT_TRUE(WasKeyReleased(Key::P));
-    EXPECT_FALSE(WasKeyReleased(Key::P));
-
-    // Pressed and released between two queries: never seen, no edge.
-    Press(Qt::Key_Q);
-    DrainEvents();
-    Release(Qt::Key_Q);
-    DrainEvents();
-    EXPECT_FALSE(WasKeyReleased(Key::Q));
-
-    // IsKeyHeld does not set the memory.
-    Press(Qt::Key_S);
-    DrainEvents();
-    EXPECT_TRUE(IsKeyHeld(Key::S));
-    Release(Qt::Key_S);
-    DrainEvents();
-    EXPECT_FALSE(WasKeyReleased(Key::S));
 }
 
 TEST_F(KeyTest, AutoRepeatIsIgnored) {
@@ -127,15 +110,17 @@ TEST_F(KeyTest, AutoRepeatIsIgnored) {
     EXPECT_TRUE(WasKeyReleased(Key::Left));
 }
 
-// A dialog closed by a key press leaves its release to the game window.
-TEST_F(KeyTest, ReleaseWithoutPressIsHarmless) {
-    Release(Qt::Key_Return);
-    EXPECT_TRUE(DrainEvents().empty());
-    EXPECT_FALSE(IsKeyHeld(Key::Return));
-    EXPECT_FALSE(WasKeyReleased(Key::Return));
-    Press(Qt::Key_Return);
+// Keys the game does not use leave the table alone.
+TEST_F(KeyTest, OtherKeysLeaveTheTableAlone) {
+    Press(Qt::Key_A);
+    Press(Qt::Key_Enter);
     DrainEvents();
-    EXPECT_TRUE(IsKeyHeld(Key::Return));
+    for (Key key : {Key::Return, Key::Escape, Key::Left, Key::Right, Key::Space, Key::P, Key::Q, Key::S}) {
+        EXPECT_FALSE(IsKeyHeld(key)) << static_cast<int>(key);
+    }
+    Release(Qt::Key_A);
+    Release(Qt::Key_Enter);
+    DrainEvents();
 }
 
 // While another window is key both queries answer false and change
@@ -177,44 +162,6 @@ TEST_F(KeyTest, ControlQReachesTheQuitShortcut) {
 
 class EventTest : public QtBackendTest {};
 
-TEST_F(EventTest, OneRawEventPerCall) {
-    Press(Qt::Key_Left);
-    Press(Qt::Key_Right);
-    AddMenu("Game");
-    AddMenuItem(2, "New Game");
-    qtbackend::FindMenuAction(2)->trigger();
-    Release(Qt::Key_Left);
-
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-    EXPECT_TRUE(IsKeyHeld(Key::Left));
-    EXPECT_FALSE(IsKeyHeld(Key::Right));
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-    EXPECT_TRUE(IsKeyHeld(Key::Right));
-    const ShellEvent menu = NextWindowEvent();
-    EXPECT_EQ(menu.kind, ShellEventKind::MenuCommand);
-    EXPECT_EQ(menu.item, 2);
-    EXPECT_TRUE(IsKeyHeld(Key::Left));
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-    EXPECT_FALSE(IsKeyHeld(Key::Left));
-    EXPECT_EQ(qtbackend::PendingRawEvents(), 0u);
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-}
-
-TEST_F(EventTest, PostedCommandsComeFirstInOrder) {
-    AddMenu("Game");
-    AddMenuItem(3, "Show Leaderboard");
-    qtbackend::FindMenuAction(3)->trigger();
-    PostMenuCommand(0);
-    PostMenuCommand(7);
-    const int expected[] = {0, 7, 3};
-    for (int item : expected) {
-        const ShellEvent event = NextWindowEvent();
-        EXPECT_EQ(event.kind, ShellEventKind::MenuCommand);
-        EXPECT_EQ(event.item, item);
-    }
-    EXPECT_TRUE(IsNoEvent(NextWindowEvent()));
-}
-
 TEST_F(EventTest, CloseButtonAsksAndTheWindowStaysOpen) {
     QMainWindow* window = qtbackend::GameWindowWidget();
     EXPECT_FALSE(window->close());
@@ -223,23 +170,6 @@ TEST_F(EventTest, CloseButtonAsksAndTheWindowStaysOpen) {
     EXPECT_EQ(events[0].kind, ShellEventKind::CloseRequested);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(qtbackend::BackBuffer().isNull());
-}
-
-TEST_F(EventTest, MinimisingGivesMinimised) {
-    QMainWindow* window = qtbackend::GameWindowWidget();
-    Press(Qt::Key_Right);
-    DrainEvents();
-    window->showMinimized();
-    bool minimised = false;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const ShellEvent& event : DrainEvents()) minimised |= event.kind == ShellEventKind::Minimised;
-        return minimised;
-    }));
-    window->showNormal();
-    RaiseGameWindow();
-    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }));
-    DrainEvents();
-    EXPECT_FALSE(IsKeyHeld(Key::Right));
 }
 
 TEST_F(EventTest, QuitRequestOfThePlatformIsTheQuitCommand) {

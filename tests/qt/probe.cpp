@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     BuildMenuBar();
     AddMenu("Game");
     AddMenuItem(2, "New Game");
-    PrepareFont(0, ".AppleSystemUIFont", 32, true);
+    PrepareFont(0, "", 32, true);
     UseFont(0);
     if (BeginDrawing()) {
         ClearFrame(PackColour(0, 0, 0));

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-void QtBackendTest::SetUpTestSuite() {
+void OpenTestWindow() {
     if (qtbackend::GameWindowWidget() != nullptr) return;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     ASSERT_TRUE(SetUpApplication());
@@ -18,7 +18,7 @@ void QtBackendTest::SetUpTestSuite() {
     StartKeyboard();
 }
 
-void QtBackendTest::SetUp() {
+void ReadyTestWindow() {
     QMainWindow* window = qtbackend::GameWindowWidget();
     ASSERT_NE(window, nullptr);
     RaiseGameWindow();

@@ -14,12 +14,17 @@
 #include <set>
 #include <utility>
 
+// Opens the game window once per test process (a later call does nothing).
+void OpenTestWindow();
+// The window key, nothing pending and the key table empty.
+void ReadyTestWindow();
+
 class QtBackendTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
+    static void SetUpTestSuite() { OpenTestWindow(); }
     // Starts every test with the window key, nothing pending and the key
     // table empty.
-    void SetUp() override;
+    void SetUp() override { ReadyTestWindow(); }
 };
 
 // Lets Qt deliver what is pending until the condition holds (events go to

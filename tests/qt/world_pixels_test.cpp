@@ -11,8 +11,8 @@ class WorldPixels : public QtBackendTest {};
 QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
 
 TEST_F(WorldPixels, OneFrameOfPlay) {
-    PrepareFont(4, ".AppleSystemUIFont", 14, false);
-    PrepareFont(5, ".AppleSystemUIFont", 12, false);
+    PrepareFont(4, "", 14, false);
+    PrepareFont(5, "", 12, false);
     InitGameState();
     gSession.level = 1;
     gSession.lives = 3;

@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "sound/effects.h"
+#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -73,27 +74,6 @@ struct Frame {
     std::int64_t raises = 0;
 };
 
-// A fresh folder used as the home folder, so the leaderboard file of a run
-// never touches the real one.
-class TempHome {
-public:
-    TempHome() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zv-shell-XXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempHome() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class ShellScenario : public ::testing::Test {
 protected:
@@ -277,7 +257,8 @@ private:
         if (static_cast<int>(frames_.size()) == maxFrames_) headless::PushClose(NowMs());
     }
 
-    TempHome home_;
+    // The run's home folder, so its leaderboard file never touches the real one.
+    test_support::TempFolder home_{"zv-shell"};
     std::string previousHome_;
     std::map<int, std::vector<std::function<void()>>> script_;
     std::function<void(const Frame&)> each_;
