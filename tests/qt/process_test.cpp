@@ -1,5 +1,7 @@
 // What only a whole process shows: starting without a display, exit
 // statuses, what is printed, the command line and quit signals.
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -223,10 +225,9 @@ TEST(ProcessTest, WatchRefusesABadRecordingBeforeAnyDisplay) {
         {"damaged", header + "1 A1 h99\n", "line 6: damaged: the record \"h99\""},
         {"truncated", header + "1 A", "truncated: the last line is incomplete"},
     };
-    char folder[] = "/tmp/zv-watch-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const test_support::TempFolder folder("zv-watch");
     for (const Case& c : cases) {
-        const std::string path = std::string(folder) + "/" + c.name + ".zvr";
+        const std::string path = folder / (std::string(c.name) + ".zvr");
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
@@ -236,9 +237,7 @@ TEST(ProcessTest, WatchRefusesABadRecordingBeforeAnyDisplay) {
         EXPECT_EQ(outcome.status, 2) << c.name;
         EXPECT_EQ(outcome.out, "") << c.name;
         EXPECT_EQ(outcome.err, "zorvander: " + path + ": " + c.error + "\n") << c.name;
-        unlink(path.c_str());
     }
-    rmdir(folder);
 }
 
 // An answer that cannot be written is an error, not a silent success.

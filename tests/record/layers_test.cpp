@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "tools/replay/run.h"
+#include "tests/support/temp_folder.h"
 #include "tools/replay/script.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,6 @@ replay::Script Parse(const std::string& text) {
 class RecordedRuns : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/zv-record-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        work_ = pattern;
         fs::create_directories(Home());
         previousHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", Home().c_str(), 1);
@@ -112,12 +109,10 @@ protected:
         } else {
             setenv("HOME", previousHome_.c_str(), 1);
         }
-        std::error_code ignored;
-        fs::remove_all(work_, ignored);
     }
 
-    std::string Home() const { return work_ + "/home"; }
-    std::string File(const std::string& name) const { return work_ + "/" + name; }
+    std::string Home() const { return work_ / "home"; }
+    std::string File(const std::string& name) const { return work_ / name; }
 
     Outcome Record(const std::string& script, const std::string& file) {
         const replay::Script parsed = Parse(script);
@@ -132,7 +127,7 @@ protected:
         return Captured([&] { return replay::RunRecording(recording_, file, output); });
     }
 
-    std::string work_;
+    test_support::TempFolder work_{"zv-record"};
     std::string previousHome_;
     record::Recording recording_;
 };

@@ -5,6 +5,7 @@
 // its end, every frame's digest equal.
 #include "game/digest.h"
 #include "platform/record/format.h"
+#include "tests/support/temp_folder.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
 
@@ -30,12 +31,9 @@ std::string TenMinutes() {
 }
 
 TEST(RecordingSize, TenMinutesOfPlayStayWellUnderAMegabyte) {
-    namespace fs = std::filesystem;
-    const char* base = std::getenv("TMPDIR");
-    std::string folder = std::string(base && *base ? base : "/tmp") + "/zv-record-size-XXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    setenv("HOME", folder.c_str(), 1);
-    const std::string file = folder + "/ten-minutes.zvr";
+    const test_support::TempFolder folder("zv-record-size");
+    setenv("HOME", folder.path().c_str(), 1);
+    const std::string file = folder / "ten-minutes.zvr";
 
     replay::Script script;
     std::string error;
@@ -46,7 +44,7 @@ TEST(RecordingSize, TenMinutesOfPlayStayWellUnderAMegabyte) {
     ASSERT_EQ(recorded, 0);
     ASSERT_NE(output.find("{\"end\":\"exit\",\"status\":0,\"present\":36000,\"nowMs\":600000}"), std::string::npos);
 
-    const auto size = fs::file_size(file);
+    const auto size = std::filesystem::file_size(file);
     RecordProperty("bytes", std::to_string(size));
     std::printf("a ten-minute recording: %ju bytes (%.1f per frame)\n", static_cast<std::uintmax_t>(size),
                 static_cast<double>(size) / 36000.0);
@@ -62,7 +60,6 @@ TEST(RecordingSize, TenMinutesOfPlayStayWellUnderAMegabyte) {
     const int played = replay::RunRecording(recording, file, {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), output);
     EXPECT_EQ(played, 0);
-    fs::remove_all(folder);
 }
 
 }  // namespace
