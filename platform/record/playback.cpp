@@ -96,8 +96,9 @@ std::string FrameName() { return "frame " + std::to_string(S().presents + 1); }
     Stop(PlaybackStop::Diverged, FrameName() + ": " + what);
 }
 
-// The program asks for an answer the line does not have.
-[[noreturn]] void Missing(Service service, const std::string& what) {
+// The program calls a service (what: its name, with the text measured) for
+// an answer the line does not have.
+[[noreturn]] void Missing(const std::string& what) {
     State& s = S();
     if (InTail()) {
         const std::optional<End>& end = s.recording->end;
@@ -107,7 +108,7 @@ std::string FrameName() { return "frame " + std::to_string(S().presents + 1); }
         }
         if (!end->exited) Stop(PlaybackStop::Cut, {}, end->reason);
     }
-    Diverge("the game asks " + what + " more often than the recording answers (" + ServiceName(service) + ")");
+    Diverge("the game calls " + what + " more often than recorded");
 }
 
 // Counts a call of the program; ends the playback where the recorded
@@ -156,7 +157,7 @@ std::optional<std::string> Leftover() {
 
 [[noreturn]] void Call::EndWithin() {
     if (const auto leftover = Leftover()) {
-        Diverge("the game ends before it asks for " + *leftover + " as recorded");
+        Diverge("the game ends before it calls " + *leftover + " as often as recorded");
     }
     State& s = S();
     s.looking = true;
@@ -201,7 +202,7 @@ void Use(const Result* result) {
 // An answer given at every call.
 const Result& Listed(char code, Service service) {
     const Result* result = Next(code);
-    if (result == nullptr) Missing(service, ServiceName(service));
+    if (result == nullptr) Missing(ServiceName(service));
     Use(result);
     return *result;
 }
@@ -235,7 +236,7 @@ double Measure(char code, Service service, std::map<std::pair<int, std::string>,
     const auto found = known.find(key);
     if (found != known.end()) return found->second;
     const Result* result = Next(code);
-    if (result == nullptr) Missing(service, std::string(ServiceName(service)) + "(\"" + text + "\")");
+    if (result == nullptr) Missing(std::string(ServiceName(service)) + "(\"" + text + "\")");
     if (result->value != s.font || result->text != text) {
         Diverge("the game measures \"" + text + "\" in font " + std::to_string(s.font) + ", the recording \"" +
                 result->text + "\" in font " + std::to_string(result->value));
@@ -327,8 +328,8 @@ void EndDrawing() {
 void PresentFrame() {
     Call call(Service::PresentFrame);
     State& s = S();
-    if (InTail()) Missing(Service::PresentFrame, "to present a frame");
-    if (const auto leftover = Leftover()) Diverge("the game asks for " + *leftover + " fewer times than recorded");
+    if (InTail()) Missing("PresentFrame");
+    if (const auto leftover = Leftover()) Diverge("the game calls " + *leftover + " fewer times than recorded");
     const Frame& line = Line();
     if (s.setup.digest != nullptr && !line.digest.empty()) {
         const std::vector<std::string>& fields = s.recording->header.digestFields;
@@ -415,7 +416,7 @@ std::int64_t NowMs() {
     Call call(Service::NowMs);
     State& s = S();
     const Frame& line = Line();
-    if (s.readings >= line.clock.size()) Missing(Service::NowMs, "the clock");
+    if (s.readings >= line.clock.size()) Missing("NowMs");
     s.lastReading = line.clock[s.readings++];
     return s.lastReading;
 }
@@ -465,12 +466,12 @@ void ExitProcess(int status) {
     }
     if (!InTail()) Diverge("the game ends, the recording goes on");
     const std::optional<End>& end = s.recording->end;
-    if (!end) Missing(Service::ExitProcess, "to end");
+    if (!end) Missing("ExitProcess");
     if (!end->exited) Stop(PlaybackStop::Cut, {}, end->reason);
     if (end->within) {
         Diverge(std::string("the game ends by itself, the recorded one inside ") + ServiceName(*end->within));
     }
-    if (const auto leftover = Leftover()) Diverge("the game ends before it asks for " + *leftover + " as recorded");
+    if (const auto leftover = Leftover()) Diverge("the game ends before it calls " + *leftover + " as often as recorded");
     if (status != end->status) {
         Diverge("the game ends with status " + std::to_string(status) + ", the recorded one with " +
                 std::to_string(end->status));

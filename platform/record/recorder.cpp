@@ -120,7 +120,15 @@ void Token(const std::string& token) {
     S().tokens += token;
 }
 
-std::string At(std::uint32_t call) { return call == 0 ? std::string() : "@" + std::to_string(call); }
+// "@N" after a change-only token, for a change at the call N > 0 of the line.
+std::string At(std::uint32_t call) {
+    std::string at;
+    if (call != 0) {
+        at += '@';
+        at += std::to_string(call);
+    }
+    return at;
+}
 
 std::string Bool(char code, bool value) { return std::string(1, code) + (value ? "1" : "0"); }
 

@@ -298,9 +298,9 @@ TEST_F(RecordedRuns, TamperedRecordingsAreCaughtAtTheirFrame) {
          "the game state differs from the recording in frameStart"},
         {"a key press lost", right, nullptr, "the game state differs from the recording in shipX"},
         {"a clock reading missing", 90, [](std::string& l) { l.pop_back(); },
-         "the game asks the clock more often than the recording answers (NowMs)"},
+         "the game calls NowMs more often than recorded"},
         {"an answer too many", 95, [](std::string& l) { l += " Y1"; },
-         "the game asks for AskYesNo fewer times than recorded"},
+         "the game calls AskYesNo fewer times than recorded"},
     };
     for (const Tamper& c : cases) {
         SCOPED_TRACE(c.name);
