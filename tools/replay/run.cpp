@@ -1,9 +1,11 @@
 #include "tools/replay/run.h"
 
 #include "game/digest.h"
+#include "game/session.h"
 #include "platform/headless/headless.h"
 #include "platform/record/playback.h"
 #include "platform/record/recorder.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 #include "tools/replay/state_json.h"
 #include "zv_version.h"
@@ -197,7 +199,9 @@ int RunScript(const Script& script, const std::string& recordPath) {
         record::RecordingSetup setup;
         setup.program = "zv-replay";
         setup.game = ZV_VERSION;
-        setup.difficulty = "Easy";
+        // "Easy" of "Easy Difficulty": every run starts there.
+        const std::string difficulty = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
+        setup.difficulty = difficulty.substr(0, difficulty.find(' '));
         setup.digestFields = DigestFields();
         setup.digest = &HashGameState;
         std::string error;
