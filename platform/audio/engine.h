@@ -1,5 +1,5 @@
-// Control of the sound engine by the backends and the tests. The engine's
-// game-facing operations are declared in platform.h.
+// Control of the sound engine by the backends and the tests, and the
+// engine's game-facing operations behind platform.h's sound services.
 #pragma once
 
 #include <cstddef>
