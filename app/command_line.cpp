@@ -2,40 +2,69 @@
 
 #include "zv_version.h"
 
+#include <utility>
+
 namespace {
 
 constexpr char Usage[] =
-    "Usage: zorvander [--help | --version]\n"
+    "Usage: zorvander [--help | --version | --record FILE | --watch FILE]\n"
     "\n"
     "A retro arcade game: your ship sails the sea surface and drops depth\n"
     "charges on the submarines below. Started without an option it opens the\n"
     "game window.\n"
     "\n"
     "Options:\n"
-    "  -h, --help     print this help and exit\n"
-    "      --version  print the version and exit\n"
+    "  -h, --help       print this help and exit\n"
+    "      --version    print the version and exit\n"
+    "      --record FILE  play, and record the whole game into FILE\n"
+    "      --watch FILE   watch a recorded game at its pace; Escape or the\n"
+    "                     close button end the watching\n"
     "\n"
     "Keys: Left and Right move the ship, Space drops a depth charge, P pauses,\n"
     "Q restarts, S switches the sound, Return starts, Escape or Ctrl+Q quits.\n";
+
+// Printing and ending with the status, without running the game.
+CommandLineAnswer Done(int status, std::string output, std::string error) {
+    CommandLineAnswer answer;
+    answer.status = status;
+    answer.output = std::move(output);
+    answer.error = std::move(error);
+    return answer;
+}
 
 }  // namespace
 
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     bool help = false;
     bool version = false;
-    for (const std::string& argument : arguments) {
+    std::string record;
+    std::string watch;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
             help = true;
         } else if (argument == "--version") {
             version = true;
+        } else if (argument == "--record" || argument == "--watch") {
+            std::string& path = argument == "--record" ? record : watch;
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty() || !path.empty()) {
+                return Done(2, "", "zorvander: " + argument + " needs one file (try 'zorvander --help')\n");
+            }
+            path = arguments[++i];
         } else {
             const bool option = argument.size() > 1 && argument[0] == '-';
-            return {2, "",
-                    std::string("zorvander: ") + (option ? "unknown option '" : "unexpected argument '") + argument +
-                        "' (try 'zorvander --help')\n"};
+            return Done(2, "",
+                        std::string("zorvander: ") + (option ? "unknown option '" : "unexpected argument '") +
+                            argument + "' (try 'zorvander --help')\n");
         }
     }
-    if (help) return {0, Usage, ""};
-    if (version) return {0, "ZORVANDER " ZV_VERSION "\n", ""};
-    return {};
+    if (help) return Done(0, Usage, "");
+    if (version) return Done(0, "ZORVANDER " ZV_VERSION "\n", "");
+    if (!record.empty() && !watch.empty()) {
+        return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");
+    }
+    CommandLineAnswer run;
+    run.recordPath = record;
+    run.watchPath = watch;
+    return run;
 }

@@ -7,14 +7,19 @@
 
 // What the command line asks for: run the game (no status), or print
 // output to standard output or error to standard error and exit with
-// status.
+// status. A game run may be recorded into a file, or be the watching of
+// a recording.
 struct CommandLineAnswer {
     std::optional<int> status;
     std::string output;
     std::string error;
+    std::string recordPath;  // --record FILE
+    std::string watchPath;   // --watch FILE
 };
 
 // arguments without the program name. "--version" and "--help" (or
-// "-h") print and end with 0; any other argument is refused with one line
-// and status 2; none runs the game.
+// "-h") print and end with 0; "--record FILE" or "--watch FILE" (not both)
+// run the game recorded or watch a recording; any other argument, or an
+// option without its file, is refused with one line and status 2; none
+// runs the game.
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments);

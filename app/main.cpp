@@ -1,6 +1,7 @@
 // The game: the command line first, without touching any display, then the
-// program on the Qt backend.
+// program on the Qt backend, recorded or watching a recording when asked.
 #include "app/command_line.h"
+#include "app/recorded.h"
 #include "shell/shell.h"
 
 #include <cstdio>
@@ -28,5 +29,7 @@ int main(int argc, char** argv) {
         }
         return *answer.status;
     }
+    if (!answer.recordPath.empty()) RecordInto(answer.recordPath);
+    if (!answer.watchPath.empty()) WatchFrom(answer.watchPath);
     RunProgram();
 }

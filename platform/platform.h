@@ -1,8 +1,10 @@
 // Platform services used by the game: drawing surface, keyboard, clock,
 // window, events, menus, dialogs, system opener, text files and the sound
 // engine. The program includes only this header; a backend (Qt for the game,
-// headless for tests and tools) provides the definitions. Everything is
-// called on the main thread; each comment says who calls it and when.
+// headless for tests and tools) provides the services, each call reaching it
+// through the active table of services (services.h), around which a
+// recording or playback layer may be wrapped. Everything is called on the
+// main thread; each comment says who calls it and when.
 #pragma once
 
 #include <cstddef>

@@ -38,10 +38,13 @@ flags=(-std=c++20 -g -O2 -Wall -Wextra -Werror
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I"$root")
 
 # Only what the loader needs: the table and file code, the file services and
-# the folder creation of the platform layer, built once for both targets and
-# instrumented for coverage. The targets' own checks are not: their branches
-# would only steer the fuzzer away from the code under test and slow it.
-shared=(records/leaderboard.cpp platform/common/files.cpp platform/common/folders.cpp)
+# the folder creation of the platform layer (reached through platform.h's
+# forwarding functions and a table of those services alone), built once for
+# both targets and instrumented for coverage. The targets' own checks are
+# not: their branches would only steer the fuzzer away from the code under
+# test and slow it.
+shared=(records/leaderboard.cpp platform/common/files.cpp platform/common/folders.cpp platform/dispatch.cpp
+    tests/fuzz/file_services.cpp)
 echo "fuzz-leaderboard.sh: building $out/leaderboard_fuzz and $out/leaderboard_file_fuzz"
 objects=()
 pids=()
@@ -51,7 +54,7 @@ for source in "${shared[@]}" tests/fuzz/leaderboard_fuzz.cpp tests/fuzz/leaderbo
     [[ $source == tests/* ]] && coverage=
     "$cxx" "${flags[@]}" $coverage -c "$root/$source" -o "$object" &
     pids+=($!)
-    [[ $source == tests/* ]] || objects+=("$object")
+    [[ $source == tests/fuzz/*_fuzz.cpp ]] || objects+=("$object")
     # Two compilers at a time.
     if [[ ${#pids[@]} -ge 2 ]]; then
         wait "${pids[0]}"

@@ -12,7 +12,8 @@
 #      the unit and scenario tests, then the whole-program soak (label soak,
 #      about a minute of seeded random runs);
 #   6. the leaderboard fuzzers (in memory, then through the file services),
-#      when scripts/fuzz-leaderboard.sh exists.
+#      when scripts/fuzz-leaderboard.sh exists;
+#   7. the fuzzer of the recorded games' reader (scripts/fuzz-recording.sh).
 # Every stage runs even when an earlier one failed; the exit status is
 # non-zero when any stage failed.
 set -uo pipefail
@@ -108,6 +109,7 @@ fi
 if [[ -f $ZV_ROOT/scripts/fuzz-leaderboard.sh ]]; then
     stage "leaderboard fuzzers (30s in memory, 10s through files)" bash "$ZV_ROOT/scripts/fuzz-leaderboard.sh" 30 10
 fi
+stage "recording reader fuzzer (20s)" bash "$ZV_ROOT/scripts/fuzz-recording.sh" 20
 
 # Adds up the CTest results of this run (JUnit files written above).
 count_tests() {

@@ -205,8 +205,6 @@ int PlayingVoices() {
                                           [](const Voice& v) { return v.inUse; }));
 }
 
-}  // namespace audio
-
 // ======================================================== game-facing operations
 
 bool LoadSoundFromImage(int slot, const std::uint8_t* image, std::size_t length) {
@@ -275,3 +273,5 @@ void StopSoundOutput() {
     delete running;
     running = nullptr;
 }
+
+}  // namespace audio

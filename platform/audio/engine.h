@@ -1,8 +1,9 @@
-// Control of the sound engine by the backends and the tests. The engine's
-// game-facing operations are declared in platform.h.
+// Control of the sound engine by the backends and the tests, and the
+// engine's game-facing operations behind platform.h's sound services.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace audio {
 
@@ -18,5 +19,14 @@ unsigned EngineChannels();
 unsigned EngineSampleRate();
 // Voices currently playing.
 int PlayingVoices();
+
+// The sound services of platform.h (all but StartSoundOutput, which each
+// backend makes from StartEngine); each backend's table points at them.
+bool LoadSoundFromImage(int slot, const std::uint8_t* image, std::size_t length);
+bool SlotHasSound(int slot);
+void ReleaseSound(int slot);
+void SetSlotVolume(int slot, double volume);
+void StartVoice(int slot, bool keepEarlierVoices);
+void StopSoundOutput();
 
 }  // namespace audio

@@ -15,7 +15,7 @@
 //
 // The replaced file is a new inode: it keeps the old file's permission bits
 // but not its hard links; it belongs to the user who saved.
-#include "platform/platform.h"
+#include "platform/common/files.h"
 
 #include "platform/common/line_reader.h"
 
@@ -188,6 +188,8 @@ bool StartSave(const std::string& path) {
 
 }  // namespace
 
+namespace common {
+
 std::string HomeFolder() {
     std::string home;
     const char* env = std::getenv("HOME");
@@ -251,3 +253,5 @@ void CloseTextFile() {
     reader = LineReader();
     mode = Mode::None;
 }
+
+}  // namespace common

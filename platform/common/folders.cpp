@@ -1,5 +1,5 @@
 // Folder creation, shared by both backends.
-#include "platform/platform.h"
+#include "platform/common/files.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -23,6 +23,8 @@ bool MakeOneFolder(const std::string& path) {
 
 }  // namespace
 
+namespace common {
+
 bool CreateFolders(const std::string& path) {
     if (path.empty()) return true;  // the current folder
     // Each prefix that ends a name, from the top down: "a", "a/b", "a/b/c".
@@ -38,3 +40,5 @@ bool CreateFolders(const std::string& path) {
     }
     return IsFolder(path);
 }
+
+}  // namespace common

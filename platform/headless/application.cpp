@@ -16,7 +16,7 @@ State& S() {
 
 void ClockMoved() {
     auto hook = S().clockHook;
-    if (hook) hook(NowMs());
+    if (hook) hook(service::NowMs());
 }
 
 void InsertRaw(const QueuedRaw& queued) {
@@ -35,7 +35,7 @@ using namespace headless::detail;
 namespace headless {
 
 void Reset() {
-    StopSoundOutput();
+    audio::StopSoundOutput();
     S() = State{};
 }
 
@@ -105,6 +105,8 @@ std::vector<std::string> OpenedAddresses() { return S().addresses; }
 bool ShutDownCalled() { return S().shutDown; }
 
 }  // namespace headless
+
+namespace headless::service {
 
 // ---------------------------------------------------------------- clock
 
@@ -248,3 +250,5 @@ bool StartSoundOutput() {
     if (!S().soundEngineEnabled) return false;
     return audio::StartEngine(false);
 }
+
+}  // namespace headless::service

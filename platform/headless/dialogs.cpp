@@ -12,11 +12,11 @@ namespace {
 template <typename Answer>
 Answer RunDialog(headless::DialogRecord record, Answer (*take)()) {
     State& s = S();
-    record.atMs = NowMs();
+    record.atMs = headless::service::NowMs();
     s.dialogs.push_back(record);
     s.key = false;
     QueuedRaw lost;
-    lost.event.atMs = NowMs();
+    lost.event.atMs = headless::service::NowMs();
     lost.event.kind = headless::RawKind::FocusLost;
     lost.fromDialog = true;
     InsertRaw(lost);
@@ -65,6 +65,8 @@ void OnDialog(std::function<void(const DialogRecord&)> hook) { S().dialogHook = 
 
 }  // namespace headless
 
+namespace headless::service {
+
 // ---------------------------------------------------------------- dialogs
 
 bool AskYesNo(const std::string& title, const std::string& text) {
@@ -104,3 +106,4 @@ int ShowAlert(const std::string& message, const std::string& details,
     return std::clamp(answer, 0, last);
 }
 
+}  // namespace headless::service

@@ -79,6 +79,8 @@ bool FontBold(int number) { return Font(number).bold; }
 
 }  // namespace headless
 
+namespace headless::service {
+
 // ---------------------------------------------------------------- drawing
 
 bool BeginDrawing() {
@@ -161,3 +163,4 @@ void UseFont(int number) {
     Record(call);
 }
 
+}  // namespace headless::service

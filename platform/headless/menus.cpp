@@ -34,6 +34,8 @@ const MenuItemState* FindMenuItem(int identifier) {
 
 }  // namespace headless
 
+namespace headless::service {
+
 // ---------------------------------------------------------------- menus
 
 bool BuildMenuBar() {
@@ -101,3 +103,4 @@ void RenameMenuItem(int identifier, const std::string& text) {
     }
 }
 
+}  // namespace headless::service

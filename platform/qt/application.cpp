@@ -201,7 +201,7 @@ double RefreshRate() {
 
 }  // namespace qtbackend
 
-using namespace qtbackend;
+namespace qtbackend::service {
 
 // ---------------------------------------------------------------- clock
 
@@ -423,3 +423,5 @@ void OpenWithSystem(const std::string& address) {
 }
 
 bool StartSoundOutput() { return audio::StartEngine(true); }
+
+}  // namespace qtbackend::service

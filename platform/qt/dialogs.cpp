@@ -69,6 +69,8 @@ protected:
 
 }  // namespace
 
+namespace qtbackend::service {
+
 bool AskYesNo(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Question, Text(title), Text(text), QMessageBox::Yes | QMessageBox::No,
                     DialogParent());
@@ -118,3 +120,5 @@ int ShowAlert(const std::string& message, const std::string& details,
     }
     return 0;
 }
+
+}  // namespace qtbackend::service

@@ -167,7 +167,7 @@ QFont PreparedFont(int number) {
 
 }  // namespace qtbackend
 
-using namespace qtbackend;
+namespace qtbackend::service {
 
 bool OpenGameScreen() {
     Backend& s = State();
@@ -327,3 +327,5 @@ void PrepareFont(int number, const std::string& family, int size, bool bold) {
 }
 
 void UseFont(int number) { State().currentFont = number; }
+
+}  // namespace qtbackend::service

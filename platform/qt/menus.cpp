@@ -93,7 +93,7 @@ QAction* FindMenuAction(int identifier) {
 
 }  // namespace qtbackend
 
-using namespace qtbackend;
+namespace qtbackend::service {
 
 // The application menu exists with the window; this only reports it.
 bool BuildMenuBar() { return State().menuBar != nullptr; }
@@ -145,3 +145,5 @@ void RenameMenuItem(int identifier, const std::string& text) {
         if (item.identifier == identifier) item.action->setText(MenuText(text));
     }
 }
+
+}  // namespace qtbackend::service

@@ -68,10 +68,12 @@ void WatchQuitSignals() {
     });
 }
 
-// Not ShutDownWindow: a modal dialog may be running on the stack.
+// Not ShutDownWindow: a modal dialog may be running on the stack. Through
+// platform.h, so that a layer wrapped around the backend (a recording)
+// sees the end too.
 void EndForQuitSignal() {
-    StopSoundOutput();
-    ExitProcess(0);
+    ::StopSoundOutput();
+    ::ExitProcess(0);
 }
 
 }  // namespace qtbackend

@@ -189,12 +189,12 @@ class Session:
             return b"window id" in out
         wait_for(running, "openbox to manage the screen", START_TIMEOUT)
 
-    def launch(self):
-        """Starts the game and waits for its window."""
+    def launch(self, args=()):
+        """Starts the game (with the given arguments) and waits for its window."""
         self._stdout = open(os.path.join(self.artefacts, f"{self.name}.game.stdout"), "wb")
         self._stderr = open(os.path.join(self.artefacts, f"{self.name}.game.stderr"), "wb")
         self._logs += [self._stdout, self._stderr]
-        self.process = subprocess.Popen([self.game], env=self.env, cwd=self.home, stdout=self._stdout,
+        self.process = subprocess.Popen([self.game, *args], env=self.env, cwd=self.home, stdout=self._stdout,
                                         stderr=self._stderr, stdin=subprocess.DEVNULL)
         self.window = wait_for(self._find_window, "the game window to be mapped", START_TIMEOUT)
         wait_for(self.has_focus, "the game window to have the keyboard focus", START_TIMEOUT)

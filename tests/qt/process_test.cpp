@@ -1,5 +1,7 @@
 // What only a whole process shows: starting without a display, exit
 // statuses, what is printed, the command line and quit signals.
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -163,7 +165,7 @@ TEST(ProcessTest, GameWithoutADisplayExitsZeroSilently) {
 // display that cannot be reached, a game that looked for it would end at
 // once, silently, with status 0.
 TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
-    const std::string usage = "Usage: zorvander [--help | --version]\n";
+    const std::string usage = "Usage: zorvander [--help | --version | --record FILE | --watch FILE]\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -180,6 +182,15 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
         {{"level3"}, 2, "", "zorvander: unexpected argument 'level3' (try 'zorvander --help')\n"},
         {{"--version", "extra"}, 2, "", "zorvander: unexpected argument 'extra' (try 'zorvander --help')\n"},
         {{""}, 2, "", "zorvander: unexpected argument '' (try 'zorvander --help')\n"},
+        {{"--record"}, 2, "", "zorvander: --record needs one file (try 'zorvander --help')\n"},
+        {{"--watch", ""}, 2, "", "zorvander: --watch needs one file (try 'zorvander --help')\n"},
+        {{"--watch", "a", "--watch", "b"}, 2, "", "zorvander: --watch needs one file (try 'zorvander --help')\n"},
+        {{"--record", "a", "--watch", "b"}, 2, "",
+         "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n"},
+        {{"--watch", "/nonexistent/game.zvr"}, 2, "",
+         "zorvander: cannot read /nonexistent/game.zvr: No such file or directory\n"},
+        {{"--record", "/nonexistent/game.zvr"}, 1, "",
+         "zorvander: cannot write the recording /nonexistent/game.zvr: No such file or directory\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> command = {ZV_GAME_BINARY};
@@ -197,6 +208,36 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
     }
     const Outcome help = RunProcess({ZV_GAME_BINARY, "--help"}, {});
     EXPECT_NE(help.out.find("--version"), std::string::npos);
+}
+
+// A recording to watch is read and checked whole before any display is
+// looked for: a bad one is refused with one line and status 2.
+TEST(ProcessTest, WatchRefusesABadRecordingBeforeAnyDisplay) {
+    const std::string header = "ZORVANDER recording 1\ngame 1.02\ndate 2026-12-16T10:20:30Z\ndifficulty Easy\ndigest\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"foreign", "PLAYER\n0\n", "not a ZORVANDER recording"},
+        {"newer", "ZORVANDER recording 9\n", "a recording of a newer format (9); this game reads format 1"},
+        {"damaged", header + "1 A1 h99\n", "line 6: damaged: the record \"h99\""},
+        {"truncated", header + "1 A", "truncated: the last line is incomplete"},
+    };
+    const test_support::TempFolder folder("zv-watch");
+    for (const Case& c : cases) {
+        const std::string path = folder / (std::string(c.name) + ".zvr");
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
+        close(fd);
+        const Outcome outcome = RunProcess({ZV_GAME_BINARY, "--watch", path}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:64999"});
+        EXPECT_TRUE(outcome.exited) << c.name;
+        EXPECT_EQ(outcome.status, 2) << c.name;
+        EXPECT_EQ(outcome.out, "") << c.name;
+        EXPECT_EQ(outcome.err, "zorvander: " + path + ": " + c.error + "\n") << c.name;
+    }
 }
 
 // An answer that cannot be written is an error, not a silent success.

@@ -1,12 +1,15 @@
-// zv-replay: plays a script of timed inputs through the whole program on
-// the headless backend and prints the game state after every frame of play
-// as one JSON line. See README.md for the script format.
+// zv-replay: plays a script of timed inputs (or a recorded game) through
+// the whole program on the headless backend and prints the game state after
+// every frame of play as one JSON line. See README.md for the script format.
+#include "game/digest.h"
+#include "platform/record/format.h"
 #include "shell/commands.h"
 #include "tools/replay/home.h"
 #include "tools/replay/options.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
 #include "tools/replay/state_json.h"
+#include "zv_version.h"
 
 #include <cstdio>
 #include <fstream>
@@ -52,6 +55,28 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (!options.recordingPath.empty()) {
+        const std::string& path = options.recordingPath;
+        const std::optional<std::string> bytes = ReadScript(path);
+        if (!bytes) {
+            std::fprintf(stderr, "zv-replay: cannot read %s\n", path.c_str());
+            return 2;
+        }
+        record::Recording recording;
+        std::string error;
+        const record::Expectations expected{ZV_VERSION, {StateFieldNames.begin(), StateFieldNames.end()}};
+        if (!record::ReadRecording(*bytes, expected, recording, error)) {
+            std::fprintf(stderr, "zv-replay: %s: %s\n", path.c_str(), error.c_str());
+            return 2;
+        }
+        replay::Script output;
+        output.frames = options.frames;
+        if (options.from) output.from = *options.from;
+        if (options.every) output.every = *options.every;
+        output.screens = options.screens;
+        return replay::RunRecording(recording, path, output);
+    }
+
     const std::optional<std::string> text = ReadScript(options.scriptPath);
     if (!text) {
         std::fprintf(stderr, "zv-replay: cannot read %s\n", options.scriptPath.c_str());
@@ -71,5 +96,5 @@ int main(int argc, char** argv) {
 
     replay::RunHome home;
     if (!home.Enter(options.home)) return 1;
-    return replay::RunScript(script);
+    return replay::RunScript(script, options.recordPath);
 }

@@ -7,7 +7,8 @@ namespace replay {
 
 void PrintUsage() {
     std::fputs(
-        "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] SCRIPT\n"
+        "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] [--record FILE] SCRIPT\n"
+        "       zv-replay [--frames N] [--from N] [--every N] [--screens] --recording FILE\n"
         "       zv-replay --menus\n"
         "  SCRIPT    input script, '-' for standard input (format: tools/replay/README.md)\n"
         "  --frames N  end the run after N frames of play\n"
@@ -16,6 +17,9 @@ void PrintUsage() {
         "  --home DIR  home folder of the run (where the leaderboard file lives;\n"
         "              default: a fresh folder under $TMPDIR or /tmp)\n"
         "  --screens   also print a line for every frame of another screen\n"
+        "  --record FILE     record the run into FILE, as zorvander --record does\n"
+        "  --recording FILE  replay a recorded game instead of a script; every frame\n"
+        "                    is checked against the recording\n"
         "  --menus     print the menu commands, one JSON line each, and exit\n",
         stderr);
 }
@@ -30,6 +34,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options) {
             (arg == "--frames" ? options.frames : arg == "--from" ? options.from : options.every) = n;
         } else if (arg == "--home" && i + 1 < argc) {
             options.home = argv[++i];
+        } else if ((arg == "--record" || arg == "--recording") && i + 1 < argc && argv[i + 1][0] != '\0') {
+            (arg == "--record" ? options.recordPath : options.recordingPath) = argv[++i];
         } else if (arg == "--screens") {
             options.screens = true;
         } else if (arg == "--menus") {
@@ -42,7 +48,14 @@ Parsed ParseOptions(int argc, char** argv, Options& options) {
             return Parsed::Bad;
         }
     }
-    if (options.menus) return options.scriptPath.empty() ? Parsed::Run : Parsed::Bad;
+    if (options.menus) {
+        return options.scriptPath.empty() && options.recordingPath.empty() ? Parsed::Run : Parsed::Bad;
+    }
+    // A recording answers every file read itself and is no script to record.
+    if (!options.recordingPath.empty()) {
+        return options.scriptPath.empty() && options.home.empty() && options.recordPath.empty() ? Parsed::Run
+                                                                                                : Parsed::Bad;
+    }
     return options.scriptPath.empty() ? Parsed::Bad : Parsed::Run;
 }
 

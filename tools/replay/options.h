@@ -15,6 +15,8 @@ struct Options {
     std::string home;  // empty: a fresh folder of the run's own
     bool screens = false;
     bool menus = false;  // print the menu commands instead of running
+    std::string recordPath;     // --record FILE: record the scripted run
+    std::string recordingPath;  // --recording FILE: replay a recording, no script
 };
 
 enum class Parsed { Run, Help, Bad };

@@ -1,8 +1,14 @@
 #include "tools/replay/run.h"
 
+#include "game/digest.h"
+#include "game/session.h"
 #include "platform/headless/headless.h"
+#include "platform/record/playback.h"
+#include "platform/record/recorder.h"
+#include "shell/settings.h"
 #include "shell/shell.h"
 #include "tools/replay/state_json.h"
+#include "zv_version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -21,6 +27,11 @@ struct StopReplay {
     const char* reason;
 };
 
+// Thrown by the playback when it stops before the program ends.
+struct PlaybackStopped {
+    record::PlaybackStop stop;
+};
+
 // A run that never ends (no frame limit and nothing ends the program) is
 // cut off here.
 constexpr std::int64_t MaxPresents = 1000000;
@@ -37,6 +48,13 @@ void OnStopSignal(int signal) { stopSignal = signal; }
 
 // The error of the first write to the output that failed; 0 while none has.
 int outputError = 0;
+
+// A recording being played: the clock shown is the recorded one.
+bool playingBack = false;
+
+// The clock shown with a frame: the backend's (read past any layer, so a
+// recorded run records only the program's readings), or the recorded one.
+std::int64_t Clock() { return playingBack ? record::PlaybackClock() : headless::ClockMicros() / 1000; }
 
 void Print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -78,21 +96,27 @@ std::vector<TimedInput> QueueScript(const Script& script) {
 // "frames", "runaway", "signal", "output").
 std::string EndLine(const std::string& how, const std::string& status, std::int64_t presents) {
     return "{\"end\":\"" + how + "\"," + (status.empty() ? "" : "\"status\":" + status + ",") +
-           "\"present\":" + std::to_string(presents) + ",\"nowMs\":" + std::to_string(NowMs()) + "}";
+           "\"present\":" + std::to_string(presents) + ",\"nowMs\":" + std::to_string(Clock()) + "}";
 }
 
-// The run of RunScript and WatchScript: printing the frames or not, with a
-// watcher or none.
-int Run(const Script& script, bool print, const Watcher& watch) {
+// The state digest of recordings: the game's state fields.
+std::vector<std::string> DigestFields() { return {StateFieldNames.begin(), StateFieldNames.end()}; }
+
+// Runs the program on the headless backend (reset by the caller, with any
+// layer set up), printing the output or not; byFrame: script inputs queued
+// as their play frame presents; file: the recording written or played, if
+// any; watch: sees every presented frame, if given.
+int Run(const Script& script, const std::vector<TimedInput>& byFrame, const std::string& file, bool print,
+        const Watcher& watch) {
     // Stopping signals end the run as the frame limit does, so a home folder
     // of the run's own is still removed; a closed output fails a write
     // instead of ending the process.
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
     std::signal(SIGPIPE, SIG_IGN);
-
-    headless::Reset();
-    headless::LimitRecording(KeptDrawCalls);
-    const std::vector<TimedInput> byFrame = QueueScript(script);
+    // A run of its own, also when a process makes several (the tests).
+    stopSignal = 0;
+    outputError = 0;
+    std::clearerr(stdout);
 
     std::int64_t playFrames = 0;
     std::int64_t presents = 0;
@@ -109,7 +133,7 @@ int Run(const Script& script, bool print, const Watcher& watch) {
     };
     headless::OnPresent([&](const std::vector<headless::DrawCall>& calls) {
         ++presents;
-        const std::int64_t now = NowMs();
+        const std::int64_t now = Clock();
         if (IsPlayFrame(calls)) {
             ++playFrames;
             const bool last = script.frames && playFrames >= *script.frames;
@@ -131,6 +155,8 @@ int Run(const Script& script, bool print, const Watcher& watch) {
     });
 
     int status = 0;
+    // Why the run ended before the program did, for a recording of it.
+    std::string cut = "error";
     try {
         RunProgram();
     } catch (const headless::ProgramExit& exit) {
@@ -142,17 +168,35 @@ int Run(const Script& script, bool print, const Watcher& watch) {
             std::rethrow_exception(watchError);
         }
         if (print) Print(EndLine(stop.reason, "", presents));
-        const std::string reason = stop.reason;
-        if (reason == "runaway") {
+        cut = stop.reason;
+        if (cut == "runaway") {
             std::fprintf(stderr, "zv-replay: stopped after %lld frames: nothing ended the run\n",
                          static_cast<long long>(MaxPresents));
             status = 3;
-        } else if (reason == "signal") {
+        } else if (cut == "signal") {
             status = 128 + stopSignal;
+        }
+    } catch (const PlaybackStopped& stopped) {
+        const record::PlaybackStop& stop = stopped.stop;
+        switch (stop.kind) {
+            case record::PlaybackStop::Cut: Print(EndLine(stop.reason, "", presents)); break;
+            case record::PlaybackStop::Diverged:
+            case record::PlaybackStop::EndsEarly:
+                Print(EndLine(stop.kind == record::PlaybackStop::Diverged ? "diverged" : "early", "", presents));
+                std::fprintf(stderr, "zv-replay: %s: %s\n", file.c_str(), stop.message.c_str());
+                status = stop.kind == record::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
+                break;
+            case record::PlaybackStop::Viewer: break;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zv-replay: %s\n", error.what());
         status = 1;
+    }
+    if (playingBack) {
+        record::StopPlayback();
+        playingBack = false;
+    } else if (!file.empty()) {
+        record::StopRecording(cut);
     }
     headless::OnPresent({});
     if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
@@ -166,8 +210,43 @@ int Run(const Script& script, bool print, const Watcher& watch) {
 
 }  // namespace
 
-int RunScript(const Script& script) { return Run(script, true, {}); }
+int RunScript(const Script& script, const std::string& recordPath) {
+    headless::Reset();
+    headless::LimitRecording(KeptDrawCalls);
+    const std::vector<TimedInput> byFrame = QueueScript(script);
+    if (!recordPath.empty()) {
+        record::RecordingSetup setup;
+        setup.program = "zv-replay";
+        setup.game = ZV_VERSION;
+        // "Easy" of "Easy Difficulty": every run starts there.
+        const std::string difficulty = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
+        setup.difficulty = difficulty.substr(0, difficulty.find(' '));
+        setup.digestFields = DigestFields();
+        setup.digest = &HashGameState;
+        std::string error;
+        if (!record::StartRecording(recordPath, setup, error)) {
+            std::fprintf(stderr, "zv-replay: cannot write the recording %s: %s\n", recordPath.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    return Run(script, byFrame, recordPath, true, {});
+}
 
-int WatchScript(const Script& script, const Watcher& watch) { return Run(script, false, watch); }
+int WatchScript(const Script& script, const Watcher& watch) {
+    headless::Reset();
+    headless::LimitRecording(KeptDrawCalls);
+    return Run(script, QueueScript(script), "", false, watch);
+}
+
+int RunRecording(const record::Recording& recording, const std::string& name, const Script& output) {
+    headless::Reset();
+    headless::LimitRecording(KeptDrawCalls);
+    record::PlaybackSetup setup;
+    setup.digest = &HashGameState;
+    setup.onStop = [](const record::PlaybackStop& stop) -> int { throw PlaybackStopped{stop}; };
+    record::StartPlayback(recording, setup);
+    playingBack = true;
+    return Run(output, {}, name, true, {});
+}
 
 }  // namespace replay

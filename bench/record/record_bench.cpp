@@ -1,0 +1,133 @@
+// What recording a game costs in a frame: one frame of play (PlayFrame with
+// its DrawWorld, then PresentFrame) on the headless backend, with and
+// without the recording layer around it, and the state digest alone. The
+// headless backend draws nothing, so the difference is the layer's own
+// work: forwarding every call, noting the results, hashing the game state,
+// writing the frame's line to the file.
+//
+// Two scenes, each restored before every iteration outside the timed part
+// (game state, entity tables, shared random generator):
+// - quiet: the first level after its grace period, the ship and five
+//   submarines;
+// - busy: level 27 on Hard, seventeen submarines, mines in every slot.
+#include "game/digest.h"
+#include "game/game.h"
+#include "game/session.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "platform/record/format.h"
+#include "platform/record/recorder.h"
+#include "shell/settings.h"
+#include "sound/effects.h"
+#include "sound/random.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Scene {
+    GameSession session;
+    EntityTables tables;
+    RandomGenerator random;
+};
+
+Scene Capture() { return {gSession, gTables, gRandom}; }
+
+void Restore(const Scene& scene) {
+    gSession = scene.session;
+    gTables = scene.tables;
+    gRandom = scene.random;
+}
+
+Scene QuietScene() {
+    InitGameState();
+    seedGenerator(1);
+    NewGame();
+    gSession.levelGrace = false;
+    return Capture();
+}
+
+Scene BusyScene() {
+    InitGameState();
+    seedGenerator(2);
+    NewGame();
+    gSession.difficulty = Hard;
+    gSession.level = 27;
+    StartLevel();
+    gSession.levelGrace = false;
+    for (int i = 0; i < MineSlots; ++i) {
+        gTables.mines[static_cast<std::size_t>(i)] = Mine{15.0f + 37 * i, 200.0f + 11 * i, 1};
+    }
+    return Capture();
+}
+
+std::string file;
+
+void Frame(benchmark::State& state, const Scene& scene, bool recorded) {
+    std::string error;
+    if (recorded) {
+        record::RecordingSetup setup;
+        setup.program = "bench_record";
+        setup.game = "bench";
+        setup.difficulty = "Easy";
+        setup.digestFields = {StateFieldNames.begin(), StateFieldNames.end()};
+        setup.digest = &HashGameState;
+        if (!record::StartRecording(file, setup, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        Restore(scene);
+        state.ResumeTiming();
+        PlayFrame();
+        PresentFrame();
+    }
+    if (recorded) record::StopRecording("bench");
+}
+
+void Digest(benchmark::State& state, const Scene& scene) {
+    Restore(scene);
+    std::vector<std::uint64_t> hashes(StateFieldNames.size());
+    for (auto _ : state) {
+        HashGameState(hashes.data());
+        benchmark::DoNotOptimize(record::DigestText(hashes));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* tmp = std::getenv("TMPDIR");
+    file = std::string(tmp && *tmp ? tmp : "/tmp") + "/zv-bench-record-" + std::to_string(getpid()) + ".zvr";
+    headless::Reset();
+    headless::LimitRecording(4096);
+    if (!OpenGameWindow(GameTitle) || !OpenGameScreen()) return 1;
+    for (std::size_t i = 0; i < FontSettings.size(); ++i) {
+        PrepareFont(static_cast<int>(i), FontFamily, FontSettings[i].size, FontSettings[i].bold);
+    }
+    StartEffectMemo();
+    if (!WaitForEffectMemo()) return 1;
+
+    const Scene quiet = QuietScene();
+    const Scene busy = BusyScene();
+    benchmark::RegisterBenchmark("Frame/quiet/plain", Frame, quiet, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Frame/quiet/recorded", Frame, quiet, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Frame/busy/plain", Frame, busy, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Frame/busy/recorded", Frame, busy, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Digest/quiet", Digest, quiet)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Digest/busy", Digest, busy)->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(file.c_str());
+    return 0;
+}

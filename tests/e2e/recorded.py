@@ -1,0 +1,332 @@
+#!/usr/bin/env python3
+"""End-to-end tests of recorded games: the real game in a real X window
+(Xvfb + openbox) played by XTEST keys with --record, the recording replayed
+by zv-replay on the headless backend, and watched with --watch.
+
+Usage: recorded.py --game PATH --close-helper PATH --replay-tool PATH --artefacts DIR TEST
+"""
+
+import argparse
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+from e2e import (MENU, game_over_screen, highest_mine, leaderboard_screen, pause_screen,  # noqa: E402
+                 play_screen, score_text, ship_centre, start_play, title_screen)
+from harness import Failure, Session, log, wait_for  # noqa: E402
+
+# Deadlines of the phases of play, in seconds of a loaded machine.
+KILL_AND_RELOAD_TIMEOUT = 240
+SHIP_HIT_TIMEOUT = 240
+
+
+class Replay:
+    """zv-replay --recording of a file: its exit status, its play frames'
+    sessions, the texts of its other screens, its last line."""
+
+    def __init__(self, tool, path, screens=False):
+        args = [tool, "--recording", path] + (["--screens"] if screens else [])
+        result = subprocess.run(args, capture_output=True, timeout=300)
+        self.status = result.returncode
+        self.errors = result.stderr.decode(errors="replace")
+        self.sessions, self.screens, self.end = [], [], None
+        for line in result.stdout.decode().splitlines():
+            record = json.loads(line)
+            if "session" in record:
+                self.sessions.append(record["session"])
+            elif "screenTexts" in record:
+                self.screens.append([t["text"] for t in record["screenTexts"]])
+            else:
+                self.end = record
+
+    def killed(self):
+        return any(s["subsDestroyed"] > 0 for s in self.sessions)
+
+    def reloaded(self):
+        """The stock ran out and was refilled within a level."""
+        empty_on = None
+        for s in self.sessions:
+            if s["depthCharges"] == 0:
+                empty_on = s["level"]
+            elif empty_on == s["level"] and s["depthCharges"] > 0:
+                return True
+        return False
+
+    def hit(self):
+        return any(s["lives"] < 3 for s in self.sessions)
+
+    def shown(self, text):
+        return any(text in texts for texts in self.screens)
+
+
+def replay_so_far(s, path):
+    """The game so far, from the recording being written (it ends early);
+    None while its last line is being written."""
+    replay = Replay(s.replay_tool, path)
+    if replay.status == 2:
+        return None
+    if replay.status != 5:
+        raise Failure(f"zv-replay of the recording so far ended with {replay.status}: {replay.errors}")
+    return replay
+
+
+def sweep_and_drop(s, path):
+    """Sweeps the ship left and right with Space held until a submarine is
+    destroyed and the stock of charges has run out and been refilled."""
+    direction, step = "Right", 0
+    deadline = time.monotonic() + KILL_AND_RELOAD_TIMEOUT
+    last_check = time.monotonic()
+    while True:
+        if time.monotonic() > deadline:
+            raise Failure("no kill and reload within the time allowed")
+        s._check_running()
+        s.key_down(direction, "space")
+        time.sleep(0.4)
+        s.key_up("space", direction)
+        step += 1
+        if step % 4 == 0:
+            direction = "Left" if direction == "Right" else "Right"
+        if time.monotonic() - last_check > 3:
+            last_check = time.monotonic()
+            replay = replay_so_far(s, path)
+            if replay and replay.killed() and replay.reloaded():
+                log("a submarine destroyed and the stock refilled")
+                return
+            img = s.grab_content()
+            if not play_screen(img) and not pause_screen(img):
+                # A level summary waits for Return.
+                s.press("Return", hold=0.3)
+
+
+def steer_over_mines(s, path):
+    """Keeps the ship under the mine closest to the surface until one hits it."""
+    deadline = time.monotonic() + SHIP_HIT_TIMEOUT
+    last_check = time.monotonic()
+    while True:
+        if time.monotonic() > deadline:
+            raise Failure("no ship hit within the time allowed")
+        s._check_running()
+        img = s.grab_content()
+        if play_screen(img):
+            ship, mine = ship_centre(img), highest_mine(img)
+            if ship is not None and mine is not None and abs(mine - ship) > 12:
+                key = "Right" if mine > ship else "Left"
+                s.key_down(key)
+                time.sleep(min(0.3, abs(mine - ship) / 800))
+                s.key_up(key)
+        elif not pause_screen(img):
+            s.press("Return", hold=0.3)
+        if time.monotonic() - last_check > 2:
+            last_check = time.monotonic()
+            replay = replay_so_far(s, path)
+            if replay and replay.hit():
+                log("the ship was hit")
+                return
+
+
+def settle(s):
+    """Play, and the wreck's sinking over: the ship is shown again."""
+    s.wait_content(lambda img: play_screen(img) and ship_centre(img) is not None,
+                   "the ship back on the surface", timeout=60)
+
+
+def test_record_replay_watch(s):
+    """A real game recorded, replayed exactly by the tool, watched to the
+    same final score, and the watching ended by Escape and by the close
+    button."""
+    path = os.path.join(s.artefacts, "recorded.zvr")
+    leaderboard = s.leaderboard_file()
+    s.launch(["--record", path])
+    start_play(s)
+    sweep_and_drop(s, path)
+    steer_over_mines(s, path)
+    settle(s)
+
+    log("a pause by P")
+    s.press("p")
+    s.wait_content(pause_screen, "the pause screen")
+    s.press("p")
+    s.wait_content(play_screen, "play again")
+
+    log("a menu command: Show Leaderboard")
+    s.choose_menu_item(*MENU["leaderboard"])
+    s.wait_content(leaderboard_screen, "the leaderboard screen")
+    s.press("Return")
+    s.wait_content(play_screen, "play after the leaderboard")
+
+    log("a dialog: Clear High Scores, Yes, then the notice")
+    s.choose_menu_item(*MENU["clear-scores"])
+    question = s.wait_dialog()
+    s.press("y")
+    s.wait_dialog_closed(question)
+    notice = s.wait_dialog()
+    s.press("Return")
+    s.wait_dialog_closed(notice)
+    wait_for(lambda: os.path.exists(leaderboard), "the cleared leaderboard to be written", timeout=10)
+    wait_for(s.has_focus, "the game window to have the focus again")
+    s.wait_content(pause_screen, "the pause screen after the dialogs")
+    s.press("p")
+    settle(s)
+
+    final = s.grab_content()
+    if not play_screen(final):
+        raise Failure("the last screen of the recorded game is not play")
+    s.screenshot("recorded-final.png")
+    s.key_down("Escape")
+    try:
+        e2e.expect_exit_zero(s)
+    finally:
+        s.key_up("Escape")
+
+    with open(path, "rb") as f:
+        lines = f.read().decode().splitlines()
+    log(f"the recording: {os.path.getsize(path)} bytes, {len(lines)} lines")
+    if not lines[-1].startswith(".end exit 0 "):
+        raise Failure(f"the recording ends with {lines[-1]!r}")
+
+    replay = Replay(s.replay_tool, path, screens=True)
+    if replay.status != 0 or replay.errors or not replay.end or replay.end.get("end") != "exit":
+        raise Failure(f"zv-replay --recording ended with {replay.status}, {replay.end}: {replay.errors}")
+    missing = [what for what, seen in (
+        ("a kill", replay.killed()), ("a reload", replay.reloaded()), ("a ship hit", replay.hit()),
+        ("the pause screen", replay.shown("GAME PAUSED")),
+        ("the leaderboard screen", replay.shown("GAME LEADERBOARD")),
+        ("the answer Yes", any(" Y1" in line for line in lines)),
+        ("a menu command", any(" em" in line for line in lines)),
+    ) if not seen]
+    if missing:
+        raise Failure(f"the replayed game lacks {', '.join(missing)}")
+    score = replay.sessions[-1]["score"]
+    log(f"replayed to the end, every digest equal; final score {score}")
+    if score <= 0:
+        raise Failure("the final score of the replay is 0")
+
+    # Watching: at the recorded pace, the leaderboard left alone; the last
+    # play screen shows the recorded game's final score.
+    os.remove(leaderboard)
+    s.launch(["--watch", path])
+    last = None
+    started = time.monotonic()
+    while s.process.poll() is None:
+        try:
+            img = s.grab_content()
+        except Failure:
+            continue
+        if play_screen(img):
+            last = img
+        # Grabbing costs the machine more than the game does: not too often.
+        time.sleep(0.3)
+    took = time.monotonic() - started
+    with open(os.path.join(s.artefacts, f"{s.name}.game.stderr"), "rb") as f:
+        errors = f.read()
+    if s.process.returncode != 0 or errors:
+        raise Failure(f"the watching ended with {s.process.returncode}: {errors[:300]!r}")
+    recorded_ms = replay.end["nowMs"]
+    log(f"watched in {took:.1f} s; the recorded game lasted {recorded_ms / 1000:.1f} s")
+    if took < recorded_ms / 1000 * 0.9:
+        raise Failure(f"the watching took {took:.1f} s, faster than the recorded pace")
+    if last is None or score_text(last) != score_text(final):
+        raise Failure("the watched game's last play screen does not show the recorded final score")
+    if os.path.exists(leaderboard):
+        raise Failure("watching wrote the leaderboard")
+
+    # The viewer ends the watching, whatever the recorded game does.
+    for what, end in (("Escape", lambda: s.key_down("Escape")),
+                      ("the close button", lambda: s.close_request(s.window))):
+        log(f"watching ended by {what}")
+        s.launch(["--watch", path])
+        s.wait_content(lambda img: title_screen(img) or play_screen(img), "the watched game")
+        end()
+        try:
+            e2e.expect_exit_zero(s)
+        finally:
+            s.key_up("Escape")
+        if os.path.getsize(os.path.join(s.artefacts, f"{s.name}.game.stderr")):
+            raise Failure(f"watching ended by {what} printed something")
+
+
+def test_record_ways_out(s):
+    """Every way out of the recorded game finishes the recording, which
+    then replays to the same end."""
+    def sigterm(s):
+        s.process.send_signal(signal.SIGTERM)
+
+    def about_then_sigterm(s):
+        s.choose_menu_item(*MENU["about"])
+        s.wait_dialog()
+        s.process.send_signal(signal.SIGTERM)
+
+    def menu_then_sigint(s):
+        s.open_menu(e2e.menu_title("new-game"))
+        s.process.send_signal(signal.SIGINT)
+
+    def escape(s):
+        s.key_down("Escape")
+
+    cases = [
+        ("the close button on the title", False, lambda s: s.close_request(s.window), ""),
+        ("Ctrl+Q during play", True, lambda s: s.press_chord("ctrl", "q"), ""),
+        ("Escape during play", True, escape, ""),
+        ("SIGTERM during play", True, sigterm, ""),
+        ("SIGTERM with the About box open", True, about_then_sigterm, " in ShowAlert 1"),
+        ("SIGINT with the Game menu open", True, menu_then_sigint, ""),
+    ]
+    for i, (what, play, way, within) in enumerate(cases):
+        log(what)
+        path = os.path.join(s.artefacts, f"way-out-{i}.zvr")
+        s.launch(["--record", path])
+        if play:
+            start_play(s)
+        else:
+            s.wait_content(title_screen, "the title screen")
+        way(s)
+        try:
+            e2e.expect_exit_zero(s)
+        finally:
+            s.key_up("Escape")
+        with open(path, "rb") as f:
+            last = f.read().decode().splitlines()[-1]
+        if not last.startswith(".end exit 0 ") or not last.endswith(within) or (not within and " in " in last):
+            raise Failure(f"{what}: the recording ends with {last!r}")
+        replay = Replay(s.replay_tool, path)
+        if replay.status != 0 or replay.errors or not replay.end or \
+                replay.end.get("end") != "exit" or replay.end.get("status") != 0:
+            raise Failure(f"{what}: zv-replay --recording ended with {replay.status}, {replay.end}: {replay.errors}")
+
+
+TESTS = {
+    "record_replay_watch": test_record_replay_watch,
+    "record_ways_out": test_record_ways_out,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--close-helper", required=True)
+    parser.add_argument("--replay-tool", required=True)
+    parser.add_argument("--artefacts", required=True)
+    parser.add_argument("test", choices=sorted(TESTS))
+    args = parser.parse_args()
+    os.makedirs(args.artefacts, exist_ok=True)
+    try:
+        e2e.load_menus(os.path.abspath(args.replay_tool))
+        with Session(os.path.abspath(args.game), args.artefacts, args.test, start_game=False) as s:
+            s.close_helper = os.path.abspath(args.close_helper)
+            s.replay_tool = os.path.abspath(args.replay_tool)
+            TESTS[args.test](s)
+    except Failure as error:
+        print(f"FAIL {args.test}: {error}")
+        print(f"artefacts in {args.artefacts}")
+        return 1
+    print(f"PASS {args.test}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
