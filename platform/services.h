@@ -17,86 +17,11 @@
 #include <string>
 #include <vector>
 
+// One pointer per function of platform.h, of that function's type: a layer
+// or backend fills it from the list of services (service_list.h).
 struct PlatformServices {
-    // drawing
-    bool (*beginDrawing)();
-    void (*endDrawing)();
-    void (*presentFrame)();
-    void (*clearFrame)(Colour colour);
-    void (*fillRect)(int x, int y, int width, int height, Colour colour);
-    void (*fillCircle)(int x, int y, int radius, Colour colour);
-    void (*drawLine)(int x, int y, int width, int height, Colour colour);
-    void (*drawString)(const std::string& text, int x, int y, Colour colour, Colour background);
-    void (*setTextTransparent)();
-    double (*measureTextWidth)(const std::string& text);
-    double (*measureTextHeight)(const std::string& text);
-    void (*prepareFont)(int number, const std::string& family, int size, bool bold);
-    void (*useFont)(int number);
-
-    // keyboard
-    void (*startKeyboard)();
-    void (*pollKeyboard)();
-    bool (*isKeyHeld)(Key key);
-    bool (*wasKeyReleased)(Key key);
-
-    // clock
-    std::int64_t (*nowMs)();
-    void (*sleepMs)(std::int64_t ms);
-
-    // window
-    bool (*setUpApplication)();
-    void (*activateApplication)();
-    bool (*openGameWindow)(const std::string& title);
-    bool (*prepareDrawingSystem)();
-    bool (*openGameScreen)();
-    void (*changeWindowTitle)(const std::string& text);
-    void (*raiseGameWindow)();
-    void (*shutDownWindow)();
-    // Never returns.
-    void (*exitProcess)(int status);
-
-    // events
-    ShellEvent (*nextWindowEvent)();
-    void (*postMenuCommand)(int identifier);
-
-    // menus
-    bool (*buildMenuBar)();
-    void (*addMenu)(const std::string& title);
-    void (*addMenuItem)(int identifier, const std::string& text);
-    void (*addMenuSeparator)();
-    void (*checkMenuItem)(int identifier, bool on);
-    void (*renameMenuItem)(int identifier, const std::string& text);
-
-    // dialogs
-    bool (*askYesNo)(const std::string& title, const std::string& text);
-    void (*showNotice)(const std::string& title, const std::string& text);
-    std::string (*askForText)(const std::string& title, const std::string& prompt, const std::string& initial);
-    int (*showAlert)(const std::string& message, const std::string& details,
-                     const std::vector<std::string>& buttons);
-
-    // system
-    void (*openWithSystem)(const std::string& address);
-    std::string (*homeFolder)();
-
-    // files
-    std::int64_t (*queryFileLength)(const std::string& path);
-    bool (*openForReading)(const std::string& path);
-    void (*openTextInMemory)(std::string bytes);
-    bool (*openForWriting)(const std::string& path);
-    bool (*atEndOfFile)();
-    std::string (*readTextLine)();
-    void (*writeTextLine)(const std::string& text);
-    void (*closeTextFile)();
-    bool (*createFolders)(const std::string& path);
-
-    // sound
-    bool (*startSoundOutput)();
-    bool (*loadSoundFromImage)(int slot, const std::uint8_t* image, std::size_t length);
-    bool (*slotHasSound)(int slot);
-    void (*releaseSound)(int slot);
-    void (*setSlotVolume)(int slot, double volume);
-    void (*startVoice)(int slot, bool keepEarlierVoices);
-    void (*stopSoundOutput)();
+#define ZV_SERVICE(field, Function, where) decltype(&::Function) field;
+#include "platform/service_list.h"
 };
 
 // The table of the backend linked into the binary (defined by the backend).

@@ -13,15 +13,8 @@ namespace record {
 namespace {
 
 constexpr std::array<const char*, ServiceCount> ServiceNames = {
-    "BeginDrawing", "EndDrawing", "PresentFrame", "ClearFrame", "FillRect", "FillCircle", "DrawLine", "DrawString",
-    "SetTextTransparent", "MeasureTextWidth", "MeasureTextHeight", "PrepareFont", "UseFont", "StartKeyboard",
-    "PollKeyboard", "IsKeyHeld", "WasKeyReleased", "NowMs", "SleepMs", "SetUpApplication", "ActivateApplication",
-    "OpenGameWindow", "PrepareDrawingSystem", "OpenGameScreen", "ChangeWindowTitle", "RaiseGameWindow",
-    "ShutDownWindow", "ExitProcess", "NextWindowEvent", "PostMenuCommand", "BuildMenuBar", "AddMenu", "AddMenuItem",
-    "AddMenuSeparator", "CheckMenuItem", "RenameMenuItem", "AskYesNo", "ShowNotice", "AskForText", "ShowAlert",
-    "OpenWithSystem", "HomeFolder", "QueryFileLength", "OpenForReading", "OpenTextInMemory", "OpenForWriting",
-    "AtEndOfFile", "ReadTextLine", "WriteTextLine", "CloseTextFile", "CreateFolders", "StartSoundOutput",
-    "LoadSoundFromImage", "SlotHasSound", "ReleaseSound", "SetSlotVolume", "StartVoice", "StopSoundOutput",
+#define ZV_SERVICE(field, Function, where) #Function,
+#include "platform/service_list.h"
 };
 
 constexpr std::string_view EventLetters("\0mcfno", 6);  // by ShellEventKind, NoEvent never written

@@ -40,15 +40,8 @@ inline constexpr std::string_view Magic = "ZORVANDER recording";
 // The services of platform.h, for the per-call counts of the layers and for
 // naming the call in progress when the process ended.
 enum class Service : int {
-    BeginDrawing, EndDrawing, PresentFrame, ClearFrame, FillRect, FillCircle, DrawLine, DrawString,
-    SetTextTransparent, MeasureTextWidth, MeasureTextHeight, PrepareFont, UseFont, StartKeyboard,
-    PollKeyboard, IsKeyHeld, WasKeyReleased, NowMs, SleepMs, SetUpApplication, ActivateApplication,
-    OpenGameWindow, PrepareDrawingSystem, OpenGameScreen, ChangeWindowTitle, RaiseGameWindow,
-    ShutDownWindow, ExitProcess, NextWindowEvent, PostMenuCommand, BuildMenuBar, AddMenu, AddMenuItem,
-    AddMenuSeparator, CheckMenuItem, RenameMenuItem, AskYesNo, ShowNotice, AskForText, ShowAlert,
-    OpenWithSystem, HomeFolder, QueryFileLength, OpenForReading, OpenTextInMemory, OpenForWriting,
-    AtEndOfFile, ReadTextLine, WriteTextLine, CloseTextFile, CreateFolders, StartSoundOutput,
-    LoadSoundFromImage, SlotHasSound, ReleaseSound, SetSlotVolume, StartVoice, StopSoundOutput,
+#define ZV_SERVICE(field, Function, where) Function,
+#include "platform/service_list.h"
     Count
 };
 inline constexpr std::size_t ServiceCount = static_cast<std::size_t>(Service::Count);
