@@ -29,48 +29,7 @@ class QSocketNotifier;
 // from common/ and audio/).
 namespace qtbackend::service {
 
-bool BeginDrawing();
-void EndDrawing();
-void PresentFrame();
-void ClearFrame(Colour colour);
-void FillRect(int x, int y, int width, int height, Colour colour);
-void FillCircle(int x, int y, int radius, Colour colour);
-void DrawLine(int x, int y, int width, int height, Colour colour);
-void DrawString(const std::string& text, int x, int y, Colour colour, Colour background);
-void SetTextTransparent();
-double MeasureTextWidth(const std::string& text);
-double MeasureTextHeight(const std::string& text);
-void PrepareFont(int number, const std::string& family, int size, bool bold);
-void UseFont(int number);
-void StartKeyboard();
-void PollKeyboard();
-bool IsKeyHeld(Key key);
-bool WasKeyReleased(Key key);
-std::int64_t NowMs();
-void SleepMs(std::int64_t ms);
-bool SetUpApplication();
-void ActivateApplication();
-bool OpenGameWindow(const std::string& title);
-bool PrepareDrawingSystem();
-bool OpenGameScreen();
-void ChangeWindowTitle(const std::string& text);
-void RaiseGameWindow();
-void ShutDownWindow();
-[[noreturn]] void ExitProcess(int status);
-ShellEvent NextWindowEvent();
-void PostMenuCommand(int identifier);
-bool BuildMenuBar();
-void AddMenu(const std::string& title);
-void AddMenuItem(int identifier, const std::string& text);
-void AddMenuSeparator();
-void CheckMenuItem(int identifier, bool on);
-void RenameMenuItem(int identifier, const std::string& text);
-bool AskYesNo(const std::string& title, const std::string& text);
-void ShowNotice(const std::string& title, const std::string& text);
-std::string AskForText(const std::string& title, const std::string& prompt, const std::string& initial);
-int ShowAlert(const std::string& message, const std::string& details, const std::vector<std::string>& buttons);
-void OpenWithSystem(const std::string& address);
-bool StartSoundOutput();
+#include "platform/own_services.h"
 
 }  // namespace qtbackend::service
 
