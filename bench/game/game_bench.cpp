@@ -19,6 +19,8 @@
 #include "sound/effects.h"
 #include "sound/random.h"
 
+#include "bench/scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -28,33 +30,16 @@
 
 namespace {
 
-struct Scene {
-    GameSession session;
-    EntityTables tables;
-    RandomGenerator random;
-};
-
-Scene Capture() { return {gSession, gTables, gRandom}; }
-
-void Restore(const Scene& scene) {
-    gSession = scene.session;
-    gTables = scene.tables;
-    gRandom = scene.random;
-}
+using bench::Capture;
+using bench::QuietScene;
+using bench::Restore;
+using bench::Scene;
 
 template <typename Table>
 int CountActive(const Table& table) {
     int n = 0;
     for (const auto& slot : table) n += slot.active != 0;
     return n;
-}
-
-Scene QuietScene() {
-    InitGameState();
-    seedGenerator(1);
-    NewGame();
-    gSession.levelGrace = false;
-    return Capture();
 }
 
 // True when the box of the mine at (x, y) touches a Rammer's.
@@ -67,13 +52,7 @@ bool NearRammer(float x, float y) {
 }
 
 Scene WorstScene() {
-    InitGameState();
-    seedGenerator(2);
-    NewGame();
-    gSession.difficulty = Hard;
-    gSession.level = 27;
-    StartLevel();
-    gSession.levelGrace = false;
+    bench::StartBusyLevel();
     gSession.depthCharges = 10;
     // No Rammer rises during the frame: the ship is hit by the mine alone.
     for (Submarine& sub : gTables.submarines) sub.attackAt = std::numeric_limits<std::int64_t>::max();

@@ -21,6 +21,8 @@
 #include "sound/effects.h"
 #include "sound/random.h"
 
+#include "bench/scene.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -31,36 +33,13 @@
 
 namespace {
 
-struct Scene {
-    GameSession session;
-    EntityTables tables;
-    RandomGenerator random;
-};
-
-Scene Capture() { return {gSession, gTables, gRandom}; }
-
-void Restore(const Scene& scene) {
-    gSession = scene.session;
-    gTables = scene.tables;
-    gRandom = scene.random;
-}
-
-Scene QuietScene() {
-    InitGameState();
-    seedGenerator(1);
-    NewGame();
-    gSession.levelGrace = false;
-    return Capture();
-}
+using bench::Capture;
+using bench::QuietScene;
+using bench::Restore;
+using bench::Scene;
 
 Scene BusyScene() {
-    InitGameState();
-    seedGenerator(2);
-    NewGame();
-    gSession.difficulty = Hard;
-    gSession.level = 27;
-    StartLevel();
-    gSession.levelGrace = false;
+    bench::StartBusyLevel();
     for (int i = 0; i < MineSlots; ++i) {
         gTables.mines[static_cast<std::size_t>(i)] = Mine{15.0f + 37 * i, 200.0f + 11 * i, 1};
     }
