@@ -346,7 +346,7 @@ class Session:
                 if gap >= 12:
                     runs.append((start, end))
                     start = None
-        return [x + (a + b) // 2 for a, b in runs], y + bar // 2
+        return [x + (a + b) // 2 for a, b in runs], y + (bar // 2)
 
     def open_menu(self, title_index):
         """Opens the menu bar's title number title_index with a click and

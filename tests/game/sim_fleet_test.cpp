@@ -435,7 +435,7 @@ TEST_F(FleetTest, AttackingRammerClimbsTowardsTheShip) {
     const float y0 = Sub(0).y;
     MoveSubmarines();
     EXPECT_EQ(Sub(0).attacking, 1);
-    EXPECT_EQ(Sub(0).y, y0 - 2);  // band step at speed 1, common step 1
+    EXPECT_EQ(Sub(0).y, y0 - 2);  // a band move at speed 1 and one common move
 }
 
 }  // namespace

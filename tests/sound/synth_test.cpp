@@ -113,8 +113,8 @@ EffectParams Plain() {
     p.waveShape = SquareWave;
     p.baseFrequency = 0.3;
     p.attackTime = 0.01;   // 10 samples
-    p.sustainTime = 0.01;  // 10
-    p.decayTime = 0.01;    // 10
+    p.sustainTime = 0.01;  // 10 samples
+    p.decayTime = 0.01;    // 10 samples
     p.lowPassCutoff = 1;
     p.repeatSpeed = 0;
     p.arpeggioSpeed = 1;
@@ -137,7 +137,7 @@ TEST(Synth, EnvelopeGivesLengthsPlusTwoSamples) {
     EffectParams p = Plain();
     p.attackTime = 0.05;   // 250
     p.sustainTime = -0.1;  // 1000 (squared)
-    p.decayTime = 0.02;    // 40
+    p.decayTime = 0.02;    // 40 samples
     const Render r = RenderParams(p, 5);
     EXPECT_EQ(r.samples.values.size(), 250u + 1000 + 40 + 2);
     // The attack rises from 1/L; the last decay sample has gain 0.
