@@ -103,8 +103,14 @@ def sweep_and_drop(s, path):
                 s.press("Return", hold=0.3)
 
 
+def lives_shown(img):
+    """The lives the status bar shows: white squares from x 330, 15 apart."""
+    return sum(1 for i in range(6) if img.pixel(335 + 15 * i, 579) == e2e.WHITE)
+
+
 def steer_over_mines(s, path):
-    """Keeps the ship under the mine closest to the surface until one hits it."""
+    """Keeps the ship under the mine closest to the surface until one hits
+    it, then pauses at once, before another mine can."""
     deadline = time.monotonic() + SHIP_HIT_TIMEOUT
     last_check = time.monotonic()
     while True:
@@ -112,6 +118,10 @@ def steer_over_mines(s, path):
             raise Failure("no ship hit within the time allowed")
         s._check_running()
         img = s.grab_content()
+        if play_screen(img) and lives_shown(img) < 3:
+            log("a life lost; a pause by P")
+            s.press("p")
+            return
         if play_screen(img):
             ship, mine = ship_centre(img), highest_mine(img)
             if ship is not None and mine is not None and abs(mine - ship) > 12:
@@ -125,7 +135,8 @@ def steer_over_mines(s, path):
             last_check = time.monotonic()
             replay = replay_so_far(s, path)
             if replay and replay.hit():
-                log("the ship was hit")
+                log("the ship was hit; a pause by P")
+                s.press("p")
                 return
 
 
@@ -144,20 +155,15 @@ def test_record_replay_watch(s):
     s.launch(["--record", path])
     start_play(s)
     sweep_and_drop(s, path)
+    # Paused from the ship hit on: no other mine can reach it meanwhile.
     steer_over_mines(s, path)
-    settle(s)
-
-    log("a pause by P")
-    s.press("p")
     s.wait_content(pause_screen, "the pause screen")
-    s.press("p")
-    s.wait_content(play_screen, "play again")
 
     log("a menu command: Show Leaderboard")
     s.choose_menu_item(*MENU["leaderboard"])
     s.wait_content(leaderboard_screen, "the leaderboard screen")
     s.press("Return")
-    s.wait_content(play_screen, "play after the leaderboard")
+    s.wait_content(pause_screen, "the pause screen after the leaderboard")
 
     log("a dialog: Clear High Scores, Yes, then the notice")
     s.choose_menu_item(*MENU["clear-scores"])
