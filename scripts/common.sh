@@ -1,4 +1,4 @@
-# Shared by play.sh and test.sh: paths and the CMake configure step.
+# Shared by the scripts: paths, the CMake configure step, the Debian mirror.
 # Source it; it defines variables and functions only.
 
 ZV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,4 +26,39 @@ zv_build() {
     local dir="$1"
     shift
     cmake --build "$dir" -j "$ZV_JOBS" ${1:+--target "$@"}
+}
+
+# The first mirror of the main Debian archive among the machine's own apt
+# sources (deb822 .sources files, then one-line sources.list entries).
+debian_mirror() {
+    local f
+    for f in /etc/apt/sources.list.d/*.sources; do
+        [[ -f $f ]] || continue
+        awk '
+            function flush() {
+                if (uris != "" && types ~ /(^|[ \t])deb([ \t]|$)/ && suites !~ /-security/ && uris !~ /security/) {
+                    split(uris, u, /[ \t]+/); print u[1]; found = 1; exit
+                }
+                uris = ""; suites = ""; types = ""
+            }
+            /^[ \t]*$/ { flush(); next }
+            /^[ \t]*#/ { next }
+            tolower($1) == "uris:"   { $1 = ""; sub(/^[ \t]+/, ""); uris = $0 }
+            tolower($1) == "suites:" { $1 = ""; sub(/^[ \t]+/, ""); suites = $0 }
+            tolower($1) == "types:"  { $1 = ""; sub(/^[ \t]+/, ""); types = $0 }
+            END { if (!found) flush() }
+        ' "$f"
+    done
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $f ]] || continue
+        awk '
+            $1 != "deb" { next }
+            {
+                i = 2
+                if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+                uri = $i; suite = $(i + 1)
+                if (uri !~ /security/ && suite !~ /-security/) { print uri; exit }
+            }
+        ' "$f"
+    done
 }

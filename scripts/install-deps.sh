@@ -10,7 +10,8 @@
 # header folder is printed at the end for CMake's MINIAUDIO_INCLUDE_DIR.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+ROOT="$ZV_ROOT"
 DEPS="$ROOT/.deps"
 NEWER_SUITE="trixie"
 KEYRING="/usr/share/keyrings/debian-archive-keyring.gpg"
@@ -88,41 +89,6 @@ if [[ -n $clang_major ]]; then
 fi
 
 # ---------------------------------------------------------------- miniaudio
-
-# The first mirror of the main Debian archive among the machine's own apt
-# sources (deb822 .sources files, then one-line sources.list entries).
-debian_mirror() {
-    local f
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [[ -f $f ]] || continue
-        awk '
-            function flush() {
-                if (uris != "" && types ~ /(^|[ \t])deb([ \t]|$)/ && suites !~ /-security/ && uris !~ /security/) {
-                    split(uris, u, /[ \t]+/); print u[1]; found = 1; exit
-                }
-                uris = ""; suites = ""; types = ""
-            }
-            /^[ \t]*$/ { flush(); next }
-            /^[ \t]*#/ { next }
-            tolower($1) == "uris:"   { $1 = ""; sub(/^[ \t]+/, ""); uris = $0 }
-            tolower($1) == "suites:" { $1 = ""; sub(/^[ \t]+/, ""); suites = $0 }
-            tolower($1) == "types:"  { $1 = ""; sub(/^[ \t]+/, ""); types = $0 }
-            END { if (!found) flush() }
-        ' "$f"
-    done
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ -f $f ]] || continue
-        awk '
-            $1 != "deb" { next }
-            {
-                i = 2
-                if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-                uri = $i; suite = $(i + 1)
-                if (uri !~ /security/ && suite !~ /-security/) { print uri; exit }
-            }
-        ' "$f"
-    done
-}
 
 miniaudio_private() {
     local include="$DEPS/miniaudio/usr/include"
