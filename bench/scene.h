@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/game.h"
+#include "game/play.h"
 #include "game/session.h"
 #include "sound/random.h"
 

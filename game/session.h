@@ -1,5 +1,6 @@
 // The program-wide game state: control flags, gameplay fields and the
-// fixed-capacity entity tables, with a new game and one frame of play.
+// fixed-capacity entity tables. A new game and a frame of play are in
+// game/play.h.
 #pragma once
 
 #include "game/kinds.h"
@@ -115,18 +116,6 @@ extern EntityTables gTables;
 
 // Start-up: fresh tables and gameplay defaults.
 void InitGameState();
-
-// A new game at gSession.difficulty: score, lives, level 1 with its fleet
-// (drawn from the shared generator after the level-start effect). The shell
-// calls it after the title screen, once it has set the window title and
-// loaded the leaderboard.
-void NewGame();
-
-// One frame of play, called by the main loop's play step before it
-// presents: the ship's input (unless paused), the level summary when the
-// level is done, the fleet, the attacks and hits, then DrawWorld. Quit when
-// the window was closed on the level summary; Stay otherwise.
-Outcome PlayFrame();
 
 // Deactivates every submarine, mine and depth charge.
 void ClearSea();

@@ -1,5 +1,6 @@
 // The menu bar, its check marks and texts, and the commands shared by the
 // main loop and the title screen.
+#include "game/play.h"
 #include "game/session.h"
 #include "platform/platform.h"
 #include "records/leaderboard.h"

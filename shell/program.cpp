@@ -1,4 +1,5 @@
-// Start-up, the main loop with its state steps, and the ways out.
+// Start-up, the main loop with its state steps, and the restart from the title.
+#include "game/play.h"
 #include "game/session.h"
 #include "platform/platform.h"
 #include "records/leaderboard.h"
@@ -107,12 +108,6 @@ void RunProgram() {
     ChangeWindowTitle(std::string(GameTitlePrefix) + DifficultyNames[Easy] + ")");
     StartNewGame();
     MainLoop();
-}
-
-void EndProgram() {
-    StopSoundOutput();
-    ShutDownWindow();
-    ExitProcess(0);
 }
 
 void RestartFromTitle() {

@@ -12,6 +12,7 @@
 //   fills the particle table and loads seven debris effects from the effect
 //   memo into the sound engine (running without a device).
 #include "game/game.h"
+#include "game/play.h"
 #include "game/session.h"
 #include "platform/audio/engine.h"
 #include "platform/platform.h"

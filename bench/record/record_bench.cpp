@@ -12,6 +12,7 @@
 // - busy: level 27 on Hard, seventeen submarines, mines in every slot.
 #include "game/digest.h"
 #include "game/game.h"
+#include "game/play.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"

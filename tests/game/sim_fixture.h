@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/game.h"
+#include "game/play.h"
 #include "game/rules.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"

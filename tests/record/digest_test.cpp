@@ -1,6 +1,7 @@
 // The hashes of the game state: a change of any one part changes its own
 // hash and no other, so a recording's digest names the part that differs.
 #include "game/digest.h"
+#include "game/play.h"
 #include "game/session.h"
 #include "sound/effects.h"
 #include "sound/random.h"

@@ -3,6 +3,7 @@
 #include "tests/soak/invariants.h"
 
 #include "game/game.h"
+#include "game/play.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"
 #include "records/leaderboard.h"
