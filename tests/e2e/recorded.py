@@ -16,9 +16,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import (MENU, game_over_screen, highest_mine, leaderboard_screen, pause_screen,  # noqa: E402
+from e2e import (MENU, game_over_screen, leaderboard_screen, pause_screen,  # noqa: E402
                  play_screen, score_text, ship_centre, start_play, title_screen)
-from harness import Failure, Session, log, wait_for  # noqa: E402
+from harness import CONTENT_W, Failure, Session, log, wait_for  # noqa: E402
 
 # Deadlines of the phases of play, in seconds of a loaded machine.
 KILL_AND_RELOAD_TIMEOUT = 240
@@ -108,9 +108,42 @@ def lives_shown(img):
     return sum(1 for i in range(6) if img.pixel(335 + 15 * i, 579) == e2e.WHITE)
 
 
+def mines(img):
+    """The centres (x, y) of the mines in the sea."""
+    pattern, points = bytes(e2e.MINE), []
+    for y in range(80, 555, 2):
+        row = img.data[y * CONTENT_W * 3:(y + 1) * CONTENT_W * 3]
+        i = row.find(pattern)
+        while i != -1:
+            if i % 3 == 0:
+                points.append((i // 3, y))
+            i = row.find(pattern, i + 1)
+    groups = []
+    for x, y in points:
+        for group in groups:
+            if abs(group[0][0] - x) < 20 and abs(group[0][1] - y) < 20:
+                group.append((x, y))
+                break
+        else:
+            groups.append([(x, y)])
+    return [(sum(x for x, _ in g) / len(g), sum(y for _, y in g) / len(g)) for g in groups]
+
+
+def ship_target(found):
+    """Where to hold the ship: under the highest mine that rises alone (no
+    other mine in the columns the hull covers that could reach the ship
+    within a few seconds of it, since a hit does not stop the next one);
+    with none alone, as far from every mine as the sea allows."""
+    for x, y in sorted(found, key=lambda m: m[1]):
+        if all((mx, my) == (x, y) or abs(mx - x) > 120 or my - y > 80 for mx, my in found):
+            return x
+    return max(range(60, CONTENT_W - 59, 20),
+               key=lambda c: min((abs(c - mx) for mx, _ in found), default=CONTENT_W))
+
+
 def steer_over_mines(s, path):
-    """Keeps the ship under the mine closest to the surface until one hits
-    it, then pauses at once, before another mine can."""
+    """Holds the ship under a mine that rises alone until it hits the ship,
+    then pauses at once, before another mine can."""
     deadline = time.monotonic() + SHIP_HIT_TIMEOUT
     last_check = time.monotonic()
     while True:
@@ -123,11 +156,13 @@ def steer_over_mines(s, path):
             s.press("p")
             return
         if play_screen(img):
-            ship, mine = ship_centre(img), highest_mine(img)
-            if ship is not None and mine is not None and abs(mine - ship) > 12:
-                key = "Right" if mine > ship else "Left"
+            ship = ship_centre(img)
+            found = mines(img)
+            target = ship_target(found) if found else None
+            if ship is not None and target is not None and abs(target - ship) > 12:
+                key = "Right" if target > ship else "Left"
                 s.key_down(key)
-                time.sleep(min(0.3, abs(mine - ship) / 800))
+                time.sleep(min(0.3, abs(target - ship) / 800))
                 s.key_up(key)
         elif not pause_screen(img):
             s.press("Return", hold=0.3)
