@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian package on a fresh Debian 12 and takes it out again,
 # as a player would, in a minimal system made by debootstrap under
-# build-package/ (the first run fetches it; later runs copy it):
+# build-package/ (the first run fetches it; each run works on a copy,
+# removed when every check passed):
 #
 #   apt-get install ./zorvander_<version>_amd64.deb   its dependencies from
 #                                                     Debian 12 alone
@@ -51,7 +52,7 @@ unmount() {
 }
 trap unmount EXIT
 unmount
-rm -rf "$root"
+rm -rf --one-file-system "$root"
 cp -a "$base" "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/root/"
@@ -113,4 +114,6 @@ log "apt-get remove zorvander"
 in_root "apt-get remove -y -q zorvander >/dev/null"
 left=$(in_root 'while read -r f; do [[ -f $f || -L $f ]] && echo "$f"; done' <"$dir/check-files.txt" || true)
 [[ -z $left ]] || fail "files left after removal: $left"
+unmount
+rm -rf --one-file-system "$root"  # kept when a check fails, for a look inside
 log "passed: installed on Debian 12 with its dependencies, ran, removed; none of its $count files left"
