@@ -39,6 +39,24 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// A recorded game is played by its input alone (the test's hands would not
+// be in the recording): Start on the title, a pause and a resume, an unplug
+// that pauses and a controller plugged in again, then the ship held at the
+// left edge, where the mines end the game; the name box, a restart.
+const std::vector<Step>& RecordedGame() {
+    using S = Screen;
+    using A = Act;
+    static const std::vector<Step> steps = {
+        {S::Title, 2, A::PressStart},     {S::Play, 10, A::ReleaseStart},  {S::Play, 30, A::PressStart},
+        {S::Play, 2, A::ReleaseStart},    {S::Pause, 3, A::PressStart},    {S::Pause, 2, A::ReleaseStart},
+        {S::Play, 3, A::Unplug},          {S::Pause, 3, A::Plug},          {S::Pause, 3, A::PressStart},
+        {S::Pause, 2, A::ReleaseStart},   {S::Play, 3, A::Stick, -32768},  {S::Dialog, 0, A::Stick, 0},
+        {S::Dialog, 3, A::PressSouth},    {S::GameOver, 3, A::ReleaseSouth}, {S::GameOver, 3, A::PressStart},
+        {S::Play, 3, A::ReleaseStart},    {S::Play, 3, A::Close},
+    };
+    return steps;
+}
+
 TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
     const std::string file = home_.path() + "/pad-game.zvr";
     record::RecordingSetup setup;
@@ -55,7 +73,7 @@ TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
     std::int64_t playFrames = 0;
     VirtualPad pad;
     pad.Plug();
-    Player player(pad, WholeGame(), &PadRun::Hand);
+    Player player(pad, RecordedGame(), &PadRun::Hand);
     const int status = Play(player, [&](const std::vector<headless::DrawCall>& calls) {
         const std::int64_t present = static_cast<std::int64_t>(played.size()) + 1;
         const std::int64_t now = headless::ClockMicros() / 1000;
@@ -64,7 +82,11 @@ TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
     });
     record::StopRecording("ended");
     EXPECT_EQ(status, 0);
-    ExpectTheWholeGame(player);
+    EXPECT_TRUE(player.Done()) << player.Report();
+    const std::vector<Screen> screens = {Screen::Title, Screen::Play,   Screen::Pause,    Screen::Play,
+                                         Screen::Pause, Screen::Play,   Screen::Dialog,   Screen::GameOver,
+                                         Screen::Title, Screen::Play};
+    EXPECT_EQ(player.Screens(), screens) << player.Report();
 
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -66,13 +66,17 @@ protected:
         }
     }
 
+    // The clock read past any layer, so that a recording keeps only the
+    // program's readings.
+    static std::int64_t Now() { return headless::ClockMicros() / 1000; }
+
     // The harness's acts of the steps.
     static void Hand(Act act) {
         switch (act) {
-            case Act::Close: headless::PushClose(NowMs()); break;
-            case Act::Leaderboard: headless::PushMenu(NowMs(), ShowLeaderboardItem); break;
-            case Act::FocusAway: headless::PushFocusLost(NowMs()); break;
-            case Act::FocusBack: headless::PushFocusGained(NowMs()); break;
+            case Act::Close: headless::PushClose(Now()); break;
+            case Act::Leaderboard: headless::PushMenu(Now(), ShowLeaderboardItem); break;
+            case Act::FocusAway: headless::PushFocusLost(Now()); break;
+            case Act::FocusBack: headless::PushFocusGained(Now()); break;
             default: break;
         }
     }
@@ -88,7 +92,7 @@ protected:
             inDialog = false;
             player.See(ScreenOf(Texts(calls)));
             if (onFrame) onFrame(calls);
-            if (++presents == MaxPresents) headless::PushClose(NowMs());
+            if (++presents == MaxPresents) headless::PushClose(Now());
         });
         headless::OnDialog([&](const headless::DialogRecord&) {
             inDialog = true;

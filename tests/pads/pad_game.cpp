@@ -35,7 +35,7 @@ const std::vector<Step>& WholeGame() {
         // Start stays Return into play: released there, it pauses nothing.
         {S::Play, 10, A::ReleaseStart},
         {S::Play, 2, A::PressRight},
-        {S::Play, 20, A::ReleaseRight, "the d-pad moves the ship right",
+        {S::Play, 20, A::ReleaseRight, 0, "the d-pad moves the ship right",
          [](const GameSession& b, const GameSession& n) { return n.shipX > b.shipX; }},
         {S::Play, 2, A::Stick, -30000},
         {S::Play, 20, A::Stick, 0, "the stick moves it left",
@@ -45,7 +45,7 @@ const std::vector<Step>& WholeGame() {
          [](const GameSession& b, const GameSession& n) { return n.shipX == b.shipX; }},
         // Past the grace period of the level's start.
         {S::Play, 120, A::PressSouth},
-        {S::Play, 3, A::ReleaseSouth, "South drops one charge",
+        {S::Play, 3, A::ReleaseSouth, 0, "South drops one charge",
          [](const GameSession& b, const GameSession& n) { return n.chargesDropped == b.chargesDropped + 1; }},
         {S::Play, 2, A::PressStart},
         {S::Play, 2, A::ReleaseStart},
@@ -57,7 +57,7 @@ const std::vector<Step>& WholeGame() {
         {S::Pause, 2, A::ReleaseStart},
         {S::Play, 3, A::ClearSea},
         {S::Summary, 3, A::PressSouth},
-        {S::Play, 3, A::ReleaseSouth, "the next level",
+        {S::Play, 3, A::ReleaseSouth, 0, "the next level",
          [](const GameSession& b, const GameSession& n) { return b.level == 1 && n.level == 2; }},
         {S::Play, 3, A::EndGame},
         // The name box's OK; the press is the box's alone, so the game-over
@@ -65,7 +65,7 @@ const std::vector<Step>& WholeGame() {
         {S::Dialog, 0, A::PressSouth},
         {S::GameOver, 3, A::ReleaseSouth},
         {S::GameOver, 3, A::PressStart},
-        {S::Play, 3, A::ReleaseStart, "a new game",
+        {S::Play, 3, A::ReleaseStart, 0, "a new game",
          [](const GameSession&, const GameSession& n) { return !n.gameOver && n.level == 1; }},
         {S::Play, 3, A::Close},
     };

@@ -53,6 +53,10 @@ void VirtualPad::PlugUnmapped(const std::string& name) {
     description.type = SDL_JOYSTICK_TYPE_UNKNOWN;
     description.naxes = 2;
     description.nbuttons = 4;
+    // A USB identity, as a real device has: SDL finds a mapping given for
+    // a device by it.
+    description.vendor_id = 0x1209;
+    description.product_id = 0x0001;
     description.name = name.c_str();
     Attach(description);
 }

@@ -52,7 +52,7 @@ void Hand(Act act) {
     }
 }
 
-void PresentFrame() {
+void WatchedPresentFrame() {
     Backend().presentFrame();
     std::vector<std::string> texts;
     for (const qtbackend::DrawnText& drawn : qtbackend::DrawnTexts()) texts.push_back(drawn.text);
@@ -61,7 +61,7 @@ void PresentFrame() {
 }
 
 // The player sees the box while it is up.
-std::string AskForText(const std::string& title, const std::string& prompt, const std::string& initial) {
+std::string WatchedAskForText(const std::string& title, const std::string& prompt, const std::string& initial) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [] {
         if (QApplication::activeModalWidget() != nullptr) player->See(Screen::Dialog);
@@ -75,7 +75,7 @@ std::string Leaderboard() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-[[noreturn]] void ExitProcess(int status) {
+[[noreturn]] void ReportedExitProcess(int status) {
     bool passed = status == 0 && player->Done() && player->Failures().empty() &&
                   player->Screens() == pad_test::WholeGameScreens();
     const std::string scores = Leaderboard();
@@ -86,6 +86,7 @@ std::string Leaderboard() {
     std::printf("exit status %d\n%s%s\n", status, player->Report().c_str(), passed ? "passed" : "FAILED");
     std::filesystem::remove_all(home);
     Backend().exitProcess(passed ? 0 : 1);
+    std::abort();  // the backend's never returns
 }
 
 }  // namespace
@@ -101,9 +102,9 @@ int main() {
     pad->Plug();
     player = std::make_unique<pad_test::Player>(*pad, pad_test::WholeGame(), &Hand);
     layer = Backend();
-    layer.presentFrame = &PresentFrame;
-    layer.askForText = &AskForText;
-    layer.exitProcess = &ExitProcess;
+    layer.presentFrame = &WatchedPresentFrame;
+    layer.askForText = &WatchedAskForText;
+    layer.exitProcess = &ReportedExitProcess;
     UsePlatformServices(&layer);
     RunProgram();
 }
