@@ -8,6 +8,7 @@
 #include "tests/pads/virtual_pad.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@ namespace pad_test {
 enum class Screen { Title, Play, Pause, Summary, GameOver, Leaderboard, Dialog };
 
 const char* ScreenName(Screen screen);
+// For the test's messages.
+inline void PrintTo(Screen screen, std::ostream* out) { *out << ScreenName(screen); }
 // The screen a frame showed, from the texts it drew.
 Screen ScreenOf(const std::vector<std::string>& texts);
 
