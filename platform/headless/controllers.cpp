@@ -27,13 +27,13 @@ constexpr std::int64_t LongestWaitMicros = 10 * 60 * MicrosPerSecond;
 void WaitForControllerInDialog() {
     State& s = S();
     s.controllers.Poll();
-    s.controllers.HandOverToDialog(s.keys);
+    s.controllers.HandOverWhileHeld(s.keys);
     for (std::int64_t waited = 0; waited < LongestWaitMicros && s.controllers.Connected();
          waited += RefreshMicros) {
         s.micros += RefreshMicros;
         ClockMoved();
         s.controllers.Poll();
-        if (s.controllers.HandOverToDialog(s.keys)) return;
+        if (s.controllers.HandOverWhileHeld(s.keys)) return;
     }
 }
 

@@ -163,7 +163,7 @@ ShellEvent Controllers::HandOver(KeyTable& keys, bool windowIsKey) {
     return {};
 }
 
-bool Controllers::HandOverToDialog(KeyTable& keys) {
+bool Controllers::HandOverWhileHeld(KeyTable& keys) {
     bool accept = false;
     std::deque<PadChange> unplugs;
     for (const PadChange& change : changes_) {

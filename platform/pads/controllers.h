@@ -49,7 +49,8 @@ public:
     bool Connected() const;
 
     // Takes what SDL has without waiting (plugs, unplugs, buttons, the
-    // stick) and queues the changes of the controls: the controls of all
+    // stick; SDL keeps what came while nobody read) and queues the changes
+    // of the controls: the controls of all
     // controllers together, so a control is down while any holds it. A
     // device without a mapping is ignored, with one line on standard error
     // naming it. Does nothing when not started.
@@ -62,12 +63,12 @@ public:
     // FocusLost, so play pauses as when the window loses the focus;
     // anything else NoEvent.
     ShellEvent HandOver(KeyTable& keys, bool windowIsKey);
-    // While a modal dialog is up: hands every queued change of a control to
-    // the key table as to a window that is not key, so no press made in
-    // the dialog acts on the game afterwards; unplugs stay queued for the
-    // program. True when a control that stands for Return went down: the
-    // dialog's Return.
-    bool HandOverToDialog(KeyTable& keys);
+    // While a modal dialog or a menu of the bar holds the program: hands
+    // every queued change of a control to the key table as to a window that
+    // is not key, so no press made meanwhile acts on the game afterwards;
+    // unplugs stay queued for the program. True when a control that stands
+    // for Return went down: a dialog takes it as its Return.
+    bool HandOverWhileHeld(KeyTable& keys);
 
 private:
     struct Device {

@@ -362,12 +362,14 @@ ShellEvent NextWindowEvent() {
         s.program.pop_front();
         return event;
     }
+    bool menuHeld = false;
     if (s.app != nullptr) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        menuHeld = QApplication::activePopupWidget() != nullptr;
         HoldWhileMenuOpen();
         KeepKeyboardOnView();
     }
-    s.controllers.Poll();
+    ReadControllers(menuHeld);
     if (const std::optional<ShellEvent> quit = TakeQuitSignal()) return *quit;
     if (s.raw.empty()) return s.controllers.HandOver(s.keys, GameWindowIsKey());
 

@@ -1,6 +1,7 @@
 // Game controllers on the Qt backend: started with the keyboard, read when
 // NextWindowEvent runs, and while a modal dialog is up by a timer that runs
-// only while a controller is connected.
+// only while a controller is connected. An open menu of the bar is not
+// read: what came meanwhile is read once it closes, and counts for nothing.
 #include "platform/qt/internal.h"
 
 #include <QCoreApplication>
@@ -27,15 +28,21 @@ void PressReturn(QDialog& dialog) {
 
 }  // namespace
 
+void ReadControllers(bool menuHeld) {
+    Backend& s = State();
+    s.controllers.Poll();
+    if (menuHeld) s.controllers.HandOverWhileHeld(s.keys);
+}
+
 int ExecWithControllers(QDialog& dialog) {
     Backend& s = State();
     // What the controllers did before the dialog opened is not for it.
     s.controllers.Poll();
-    s.controllers.HandOverToDialog(s.keys);
+    s.controllers.HandOverWhileHeld(s.keys);
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &dialog, [&s, &timer, &dialog] {
         s.controllers.Poll();
-        if (s.controllers.HandOverToDialog(s.keys) && dialog.isVisible()) PressReturn(dialog);
+        if (s.controllers.HandOverWhileHeld(s.keys) && dialog.isVisible()) PressReturn(dialog);
         if (!s.controllers.Connected()) timer.stop();
     });
     if (s.controllers.Connected()) timer.start(DialogPollMs);

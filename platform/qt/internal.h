@@ -119,6 +119,10 @@ void PaintBackBuffer(QPainter& painter);
 // The game window becomes the key window again (after a dialog).
 void ReactivateGameWindow();
 
+// Reads the game controllers (NextWindowEvent); menuHeld: a menu of the
+// bar held the program since the last read, so the presses made meanwhile
+// count for nothing.
+void ReadControllers(bool menuHeld);
 // Runs the modal dialog, reading the controllers meanwhile: a control
 // that stands for Return presses Return in the dialog (dialogs.cpp).
 int ExecWithControllers(QDialog& dialog);

@@ -205,7 +205,7 @@ TEST_F(ControllersTest, ADialogTakesAReturnAndSpendsItsPresses) {
         SCOPED_TRACE(SDL_GameControllerGetStringForButton(c.button));
         pad_->Button(c.button, true);
         controllers_.Poll();
-        EXPECT_EQ(controllers_.HandOverToDialog(keys_), c.isReturn);
+        EXPECT_EQ(controllers_.HandOverWhileHeld(keys_), c.isReturn);
         // Still down after the dialog: spent until released.
         EXPECT_FALSE(keys_.Held(c.key));
         pad_->Button(c.button, false);
@@ -220,7 +220,7 @@ TEST_F(ControllersTest, ADialogTakesAReturnAndSpendsItsPresses) {
     // An unplug during the dialog waits for the program.
     pad_->Unplug();
     controllers_.Poll();
-    EXPECT_FALSE(controllers_.HandOverToDialog(keys_));
+    EXPECT_FALSE(controllers_.HandOverWhileHeld(keys_));
     EXPECT_EQ(Drain(), std::vector<ShellEventKind>{ShellEventKind::FocusLost});
 }
 

@@ -1,12 +1,15 @@
-// A controller in the modal dialogs: its Return (South or Start) answers
-// each box as the Return key does, a button already held when a box opens
-// answers nothing, and a press the box took does not reach the game.
+// A controller while the program is held: its Return (South or Start)
+// answers each modal box as the Return key does, a button already held when
+// a box opens answers nothing, and a press made while a box or a menu is
+// open does not reach the game.
 #include "tests/pads/virtual_pad.h"
 #include "tests/qt/qt_fixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +108,33 @@ TEST_F(PadDialogTest, AButtonHeldWhenTheBoxOpensAnswersNothing) {
     EXPECT_EQ(AskForText("High Score!", "Your name:", "OFFERED"), "OFFERED");
     EXPECT_TRUE(upAfterAWhile);
     pad_.Button(SDL_CONTROLLER_BUTTON_A, false);
+    DrainEvents();
+}
+
+// An open menu of the bar holds the program: a press made meanwhile is the
+// menu's time, not the game's, as a key pressed then goes to the menu.
+TEST_F(PadDialogTest, APressMadeWhileAMenuIsOpenCountsForNothing) {
+    QMenuBar* bar = qtbackend::MenuBarWidget();
+    QMenu* menu = bar->actions().front()->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(bar->actions().front()).center());
+    ASSERT_TRUE(WaitUntil([&] { return menu->isVisible(); }));
+    RunLater({{50, [&] { pad_.Button(SDL_CONTROLLER_BUTTON_START, true); }},
+              {50, [&] { QTest::keyClick(menu, Qt::Key_Escape); }}});
+    NextWindowEvent();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activePopupWidget() == nullptr; }));
+    RaiseGameWindow();
+    ASSERT_TRUE(WaitUntil([] { return qtbackend::GameWindowWidget()->isActiveWindow(); }));
+    DrainEvents();
+    EXPECT_FALSE(IsKeyHeld(Key::P));
+    EXPECT_FALSE(IsKeyHeld(Key::Return));
+
+    // Released and pressed again, it counts.
+    pad_.Button(SDL_CONTROLLER_BUTTON_START, false);
+    DrainEvents();
+    pad_.Button(SDL_CONTROLLER_BUTTON_START, true);
+    DrainEvents();
+    EXPECT_TRUE(IsKeyHeld(Key::P));
+    pad_.Button(SDL_CONTROLLER_BUTTON_START, false);
     DrainEvents();
 }
 
