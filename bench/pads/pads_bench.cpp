@@ -9,48 +9,30 @@
 
 namespace {
 
-void ReadAll(pads::Controllers& controllers, KeyTable& keys) {
-    controllers.Poll();
-    while (controllers.Pending()) benchmark::DoNotOptimize(controllers.HandOver(keys, true));
-}
+enum class Pad { None, Idle, Pressing };
 
-void BM_ReadNoController(benchmark::State& state) {
-    pad_test::VirtualPad sdl;
-    pads::Controllers controllers;
-    controllers.Start();
-    KeyTable keys;
-    for (auto _ : state) ReadAll(controllers, keys);
-    controllers.Stop();
-}
-BENCHMARK(BM_ReadNoController);
-
-void BM_ReadOneIdleController(benchmark::State& state) {
-    pad_test::VirtualPad pad;
-    pad.Plug();
-    pads::Controllers controllers;
-    controllers.Start();
-    KeyTable keys;
-    for (auto _ : state) ReadAll(controllers, keys);
-    controllers.Stop();
-}
-BENCHMARK(BM_ReadOneIdleController);
-
-void BM_ReadOneControllerPressing(benchmark::State& state) {
-    pad_test::VirtualPad pad;
-    pad.Plug();
+void Read(benchmark::State& state, Pad pad) {
+    pad_test::VirtualPad device;
+    if (pad != Pad::None) device.Plug();
     pads::Controllers controllers;
     controllers.Start();
     KeyTable keys;
     bool down = false;
     for (auto _ : state) {
-        down = !down;
-        pad.Button(SDL_CONTROLLER_BUTTON_A, down);
-        ReadAll(controllers, keys);
+        if (pad == Pad::Pressing) {
+            down = !down;
+            device.Button(SDL_CONTROLLER_BUTTON_A, down);
+        }
+        controllers.Poll();
+        while (controllers.Pending()) benchmark::DoNotOptimize(controllers.HandOver(keys, true));
         benchmark::DoNotOptimize(keys.Held(Key::Space));
     }
     controllers.Stop();
 }
-BENCHMARK(BM_ReadOneControllerPressing);
+
+BENCHMARK_CAPTURE(Read, NoController, Pad::None);
+BENCHMARK_CAPTURE(Read, OneIdleController, Pad::Idle);
+BENCHMARK_CAPTURE(Read, OneControllerPressing, Pad::Pressing);
 
 }  // namespace
 
