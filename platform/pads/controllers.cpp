@@ -55,7 +55,7 @@ bool Controllers::Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     started_ = true;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) Add(i);
+    AddNew();
     return true;
 }
 
@@ -82,7 +82,13 @@ Controllers::Device* Controllers::Find(std::int32_t instance) {
     return nullptr;
 }
 
-// Devices already there when SDL starts come again as added events.
+// An added event names a device by its index when it came, which a later
+// removal may have moved: every device SDL lists now is looked at instead,
+// and those already known are left alone.
+void Controllers::AddNew() {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) Add(i);
+}
+
 void Controllers::Add(int deviceIndex) {
     const std::int32_t instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (instance < 0 || Find(instance) != nullptr) return;
@@ -128,26 +134,27 @@ void Controllers::Poll() {
     SDL_Event events[32];
     int count = 0;
     while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-        for (int i = 0; i < count; ++i) {
-            const SDL_Event& e = events[i];
-            if (e.type == SDL_JOYDEVICEADDED) {
-                Add(e.jdevice.which);
-            } else if (e.type == SDL_JOYDEVICEREMOVED) {
-                Remove(e.jdevice.which);
-            } else if (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP) {
-                Device* device = Find(e.cbutton.which);
-                if (device == nullptr) continue;
-                for (const ButtonRow& row : Buttons) {
-                    if (row.button == e.cbutton.button) device->buttons[Index(row.control)] = e.cbutton.state == SDL_PRESSED;
-                }
-                QueueChanges();
-            } else if (e.type == SDL_CONTROLLERAXISMOTION && e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-                Device* device = Find(e.caxis.which);
-                if (device == nullptr) continue;
-                device->stick = StickAfter(device->stick, e.caxis.value);
-                QueueChanges();
-            }
+        for (int i = 0; i < count; ++i) Take(events[i]);
+    }
+}
+
+void Controllers::Take(const SDL_Event& e) {
+    if (e.type == SDL_JOYDEVICEADDED) {
+        AddNew();
+    } else if (e.type == SDL_JOYDEVICEREMOVED) {
+        Remove(e.jdevice.which);
+    } else if (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP) {
+        Device* device = Find(e.cbutton.which);
+        if (device == nullptr) return;
+        for (const ButtonRow& row : Buttons) {
+            if (row.button == e.cbutton.button) device->buttons[Index(row.control)] = e.cbutton.state == SDL_PRESSED;
         }
+        QueueChanges();
+    } else if (e.type == SDL_CONTROLLERAXISMOTION && e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        Device* device = Find(e.caxis.which);
+        if (device == nullptr) return;
+        device->stick = StickAfter(device->stick, e.caxis.value);
+        QueueChanges();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 struct _SDL_GameController;
+union SDL_Event;
 
 namespace pads {
 
@@ -78,6 +79,9 @@ private:
         int stick = 0;  // -1 pushed left, +1 pushed right, 0 centred
     };
 
+    // One event of SDL's: a device added or removed, a button, the stick.
+    void Take(const SDL_Event& event);
+    void AddNew();
     void Add(int deviceIndex);
     void Remove(std::int32_t instance);
     Device* Find(std::int32_t instance);
