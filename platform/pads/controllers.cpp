@@ -55,7 +55,7 @@ bool Controllers::Start() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     started_ = true;
-    AddNew();
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) Add(i);
     return true;
 }
 
@@ -82,13 +82,7 @@ Controllers::Device* Controllers::Find(std::int32_t instance) {
     return nullptr;
 }
 
-// An added event names a device by its index when it came, which a later
-// removal may have moved: every device SDL lists now is looked at instead,
-// and those already known are left alone.
-void Controllers::AddNew() {
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) Add(i);
-}
-
+// The devices there when SDL starts come again as added events.
 void Controllers::Add(int deviceIndex) {
     const std::int32_t instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
     if (instance < 0 || Find(instance) != nullptr) return;
@@ -140,7 +134,7 @@ void Controllers::Poll() {
 
 void Controllers::Take(const SDL_Event& e) {
     if (e.type == SDL_JOYDEVICEADDED) {
-        AddNew();
+        Add(e.jdevice.which);
     } else if (e.type == SDL_JOYDEVICEREMOVED) {
         Remove(e.jdevice.which);
     } else if (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP) {

@@ -81,7 +81,6 @@ private:
 
     // One event of SDL's: a device added or removed, a button, the stick.
     void Take(const SDL_Event& event);
-    void AddNew();
     void Add(int deviceIndex);
     void Remove(std::int32_t instance);
     Device* Find(std::int32_t instance);

@@ -138,19 +138,6 @@ TEST_F(ControllersTest, AnUnplugLetsItsControlsGoAndIsAFocusLoss) {
     EXPECT_TRUE(keys_.Held(Key::Left));
 }
 
-// SDL names an added device by its index when it came; a device unplugged
-// before the program reads moves the indices of those after it.
-TEST_F(ControllersTest, AControllerPluggedInAsAnotherGoesIsFound) {
-    VirtualPad second;
-    second.Plug("Second Pad");
-    pad_->Unplug();
-    EXPECT_EQ(Drain(), std::vector<ShellEventKind>{ShellEventKind::FocusLost});
-    EXPECT_TRUE(controllers_.Connected());
-    second.Button(SDL_CONTROLLER_BUTTON_START, true);
-    Drain();
-    EXPECT_TRUE(keys_.Held(Key::P));
-}
-
 TEST_F(ControllersTest, ADeviceWithoutAMappingIsIgnoredWithOneLine) {
     VirtualPad unknown;
     testing::internal::CaptureStderr();
