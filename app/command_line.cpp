@@ -3,6 +3,7 @@
 #include "platform/pads/pad_keys.h"
 #include "zv_version.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -25,12 +26,14 @@ constexpr char Usage[] =
     "Keys: Left and Right move the ship, Space drops a depth charge, P pauses,\n"
     "Q restarts, S switches the sound, Return starts, Escape or Ctrl+Q quits.\n";
 
-// The controller's buttons, one line each (from the table of controls).
+// The controller's buttons, one line each, from the table of controls.
 std::string ControllerHelp() {
+    std::size_t width = 0;
+    for (const PadControlRow& row : PadControls) width = std::max(width, std::string(row.buttons).size());
     std::string help = "\nController (plugged in at any time; unplugging it pauses the game):\n";
     for (const PadControlRow& row : PadControls) {
         const std::string buttons = row.buttons;
-        help += "  " + buttons + std::string(buttons.size() < 27 ? 27 - buttons.size() : 1, ' ') + row.action + "\n";
+        help += "  " + buttons + std::string(width + 2 - buttons.size(), ' ') + row.action + "\n";
     }
     return help;
 }
