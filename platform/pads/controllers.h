@@ -29,9 +29,10 @@ struct PadChange {
     PadControl control = PadControl::Left;  // Down and Up
 };
 
-// The left stick: centred within DeadZone either way; pushed once beyond
-// PushedAt, and pushed until it is back within the dead zone, so a stick
-// held near the edge does not flicker.
+// The left stick's horizontal axis (-32768..32767): centred within
+// StickDeadZone either way; pushed once at StickPushedAt or beyond, and
+// pushed until it is back within the dead zone, so a stick held near the
+// threshold does not flicker.
 inline constexpr int StickDeadZone = 8000;
 inline constexpr int StickPushedAt = 16000;
 
@@ -51,10 +52,10 @@ public:
 
     // Takes what SDL has without waiting (plugs, unplugs, buttons, the
     // stick; SDL keeps what came while nobody read) and queues the changes
-    // of the controls: the controls of all
-    // controllers together, so a control is down while any holds it. A
-    // device without a mapping is ignored, with one line on standard error
-    // naming it. Does nothing when not started.
+    // of the controls, all controllers together: a control is down while
+    // any holds it. A device without a mapping is ignored, with one line on
+    // standard error naming it. Does nothing when not started. Called by
+    // NextWindowEvent and while a modal dialog is up.
     void Poll();
     bool Pending() const { return !changes_.empty(); }
 
