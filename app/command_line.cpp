@@ -1,7 +1,10 @@
 #include "app/command_line.h"
 
+#include "platform/pads/pad_keys.h"
 #include "zv_version.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 namespace {
@@ -22,6 +25,18 @@ constexpr char Usage[] =
     "\n"
     "Keys: Left and Right move the ship, Space drops a depth charge, P pauses,\n"
     "Q restarts, S switches the sound, Return starts, Escape or Ctrl+Q quits.\n";
+
+// The controller's buttons, one line each, from the table of controls.
+std::string ControllerHelp() {
+    std::size_t width = 0;
+    for (const PadControlRow& row : PadControls) width = std::max(width, std::string(row.buttons).size());
+    std::string help = "\nController (plugged in at any time; unplugging it pauses the game):\n";
+    for (const PadControlRow& row : PadControls) {
+        const std::string buttons = row.buttons;
+        help += "  " + buttons + std::string(width + 2 - buttons.size(), ' ') + row.action + "\n";
+    }
+    return help;
+}
 
 // Printing and ending with the status, without running the game.
 CommandLineAnswer Done(int status, std::string output, std::string error) {
@@ -58,7 +73,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
                             argument + "' (try 'zorvander --help')\n");
         }
     }
-    if (help) return Done(0, Usage, "");
+    if (help) return Done(0, Usage + ControllerHelp(), "");
     if (version) return Done(0, "ZORVANDER " ZV_VERSION "\n", "");
     if (!record.empty() && !watch.empty()) {
         return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");

@@ -21,6 +21,7 @@ PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git ca-certificates
     debian-archive-keyring dpkg-dev
     qt6-base-dev libgl-dev fonts-dejavu-core
+    libsdl2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang
     python3

@@ -36,6 +36,7 @@ namespace headless {
 
 void Reset() {
     audio::StopSoundOutput();
+    S().controllers.Stop();
     S() = State{};
 }
 
@@ -158,6 +159,7 @@ void RaiseGameWindow() {
 void ShutDownWindow() {
     State& s = S();
     s.shutDown = true;
+    s.controllers.Stop();
     s.windowOpen = false;
     s.screenOpen = false;
 }
@@ -177,7 +179,8 @@ ShellEvent NextWindowEvent() {
         s.program.pop_front();
         return e;
     }
-    if (s.raw.empty() || s.raw.front().event.atMs * 1000 > s.micros) return {};
+    s.controllers.Poll();
+    if (s.raw.empty() || s.raw.front().event.atMs * 1000 > s.micros) return s.controllers.HandOver(s.keys, s.key);
     QueuedRaw queued = s.raw.front();
     s.raw.pop_front();
     const headless::RawEvent& raw = queued.event;
@@ -227,11 +230,13 @@ void PostMenuCommand(int identifier) {
 
 // ---------------------------------------------------------------- keyboard
 
-void StartKeyboard() {}
+void StartKeyboard() {
+    if (S().controllersEnabled) S().controllers.Start();
+}
 void PollKeyboard() {}
 
 bool IsKeyHeld(Key key) {
-    const State& s = S();
+    State& s = S();
     return s.key && s.keys.Held(key);
 }
 

@@ -8,9 +8,10 @@ using namespace headless::detail;
 namespace {
 
 // A modal dialog: the window stops being key while it is up, and the
-// program fetches the focus loss afterwards, as on the desktop.
+// program fetches the focus loss afterwards, as on the desktop. Without a
+// scripted answer it may wait for a controller.
 template <typename Answer>
-Answer RunDialog(headless::DialogRecord record, Answer (*take)()) {
+Answer RunDialog(headless::DialogRecord record, Answer (*take)(), bool scripted) {
     State& s = S();
     record.atMs = headless::service::NowMs();
     s.dialogs.push_back(record);
@@ -22,6 +23,7 @@ Answer RunDialog(headless::DialogRecord record, Answer (*take)()) {
     InsertRaw(lost);
     auto hook = s.dialogHook;
     if (hook) hook(s.dialogs.back());
+    if (!scripted) WaitForControllerInDialog();
     Answer answer = take();
     S().key = true;
     return answer;
@@ -74,7 +76,7 @@ bool AskYesNo(const std::string& title, const std::string& text) {
     r.kind = "yesno";
     r.title = title;
     r.text = text;
-    return RunDialog(r, &TakeYesNo);
+    return RunDialog(r, &TakeYesNo, !S().yesNoAnswers.empty());
 }
 
 void ShowNotice(const std::string& title, const std::string& text) {
@@ -82,7 +84,7 @@ void ShowNotice(const std::string& title, const std::string& text) {
     r.kind = "notice";
     r.title = title;
     r.text = text;
-    RunDialog(r, +[]() { return 0; });
+    RunDialog(r, +[]() { return 0; }, false);
 }
 
 std::string AskForText(const std::string& title, const std::string& prompt, const std::string&) {
@@ -90,7 +92,7 @@ std::string AskForText(const std::string& title, const std::string& prompt, cons
     r.kind = "text";
     r.title = title;
     r.text = prompt;
-    return RunDialog(r, &TakeText);
+    return RunDialog(r, &TakeText, !S().textAnswers.empty());
 }
 
 int ShowAlert(const std::string& message, const std::string& details,
@@ -100,7 +102,7 @@ int ShowAlert(const std::string& message, const std::string& details,
     r.title = message;
     r.text = details;
     r.buttons = buttons;
-    int answer = RunDialog(r, &TakeAlert);
+    int answer = RunDialog(r, &TakeAlert, !S().alertAnswers.empty());
     // A real alert can only be closed by one of its buttons.
     int last = buttons.empty() ? 0 : static_cast<int>(buttons.size()) - 1;
     return std::clamp(answer, 0, last);

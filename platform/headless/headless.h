@@ -150,6 +150,17 @@ struct ProgramExit {
 };
 bool ShutDownCalled();
 
+// ---------------------------------------------------------------- controllers
+
+// Off by default, so that no device of the machine can change a run. When
+// on, StartKeyboard starts the game controllers (platform/pads/) and
+// NextWindowEvent reads them as the desktop backend does; a modal dialog
+// without a scripted answer then waits for a controller's Return (South or
+// Start) while a controller is connected, moving the clock one display
+// refresh at a time, for at most ten minutes, and takes its default answer.
+// Reset stops them and turns them off.
+void EnableControllers(bool enable);
+
 // ---------------------------------------------------------------- sound
 
 // Off by default: StartSoundOutput answers false (no audio device). When on,

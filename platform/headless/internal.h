@@ -3,6 +3,7 @@
 
 #include "platform/common/key_table.h"
 #include "platform/headless/headless.h"
+#include "platform/pads/controllers.h"
 
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,8 @@ struct State {
     std::deque<QueuedRaw> raw;  // sorted by time, ties in the order added
     std::deque<ShellEvent> program;
     KeyTable keys;
+    bool controllersEnabled = false;
+    pads::Controllers controllers;
 
     // dialogs
     std::deque<bool> yesNoAnswers;
@@ -102,5 +105,8 @@ State& S();
 void ClockMoved();
 // Queues a raw event in time order (ties in the order added).
 void InsertRaw(const QueuedRaw& queued);
+// A modal dialog without a scripted answer is up: waits for a controller's
+// Return, if a controller is connected.
+void WaitForControllerInDialog();
 
 }  // namespace headless::detail

@@ -318,6 +318,7 @@ void ShutDownWindow() {
     s.raw.clear();
     s.program.clear();
     ReleaseAllKeys();
+    s.controllers.Stop();
     if (s.app != nullptr) {
         s.app->removeEventFilter(s.quitFilter);
         delete s.app;
@@ -361,13 +362,16 @@ ShellEvent NextWindowEvent() {
         s.program.pop_front();
         return event;
     }
+    bool menuHeld = false;
     if (s.app != nullptr) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+        menuHeld = QApplication::activePopupWidget() != nullptr;
         HoldWhileMenuOpen();
         KeepKeyboardOnView();
     }
+    ReadControllers(menuHeld);
     if (const std::optional<ShellEvent> quit = TakeQuitSignal()) return *quit;
-    if (s.raw.empty()) return {};
+    if (s.raw.empty()) return s.controllers.HandOver(s.keys, GameWindowIsKey());
 
     const RawEvent raw = s.raw.front();
     s.raw.pop_front();
@@ -405,7 +409,10 @@ void PostMenuCommand(int identifier) {
 
 // ---------------------------------------------------------------- keyboard
 
-void StartKeyboard() { ReleaseAllKeys(); }
+void StartKeyboard() {
+    ReleaseAllKeys();
+    State().controllers.Start();
+}
 
 // Modifiers play no part in the keys the game reads.
 void PollKeyboard() {}

@@ -28,7 +28,7 @@ QString Lines(const std::string& text) {
 QWidget* DialogParent() { return State().window; }
 
 int RunModal(QDialog& dialog) {
-    const int result = dialog.exec();
+    const int result = ExecWithControllers(dialog);
     ReactivateGameWindow();
     return result;
 }

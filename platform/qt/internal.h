@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/common/key_table.h"
+#include "platform/pads/controllers.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
 
@@ -20,6 +21,7 @@
 #include <vector>
 
 class QApplication;
+class QDialog;
 class QMenu;
 class QMenuBar;
 class QSocketNotifier;
@@ -95,8 +97,9 @@ struct Backend {
     bool quitSignalled = false;
     bool quitHandedOver = false;
 
-    // keyboard
+    // keyboard and controllers
     KeyTable keys;
+    pads::Controllers controllers;
 
     // drawing
     QImage backBuffer;
@@ -115,6 +118,14 @@ void CreateMenuBar();
 void PaintBackBuffer(QPainter& painter);
 // The game window becomes the key window again (after a dialog).
 void ReactivateGameWindow();
+
+// Reads the game controllers (NextWindowEvent); menuHeld: a menu of the
+// bar held the program since the last read, so the presses made meanwhile
+// count for nothing.
+void ReadControllers(bool menuHeld);
+// Runs the modal dialog, reading the controllers meanwhile: a control
+// that stands for Return presses Return in the dialog (dialogs.cpp).
+int ExecWithControllers(QDialog& dialog);
 
 // Turns SIGTERM and SIGINT into quit requests from now on (with the
 // application made).

@@ -318,7 +318,8 @@ def test_package(args):
         if field(name) != value:
             raise Failure(f"{deb}: {name} is {field(name)!r}, expected {value!r}")
     depends = [d.strip().split(" ")[0] for d in field("Depends").split(",")]
-    for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "qt6-qpa-plugins", "fonts-inter"):
+    for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libsdl2-2.0-0",
+                   "qt6-qpa-plugins", "fonts-inter"):
         if needed not in depends:
             raise Failure(f"{deb} does not depend on {needed}: Depends: {field('Depends')}")
     if any("miniaudio" in d for d in depends):

@@ -1,5 +1,6 @@
 // What only a whole process shows: starting without a display, exit
 // statuses, what is printed, the command line and quit signals.
+#include "platform/pads/pad_keys.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,7 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
     }
     const Outcome help = RunProcess({ZV_GAME_BINARY, "--help"}, {});
     EXPECT_NE(help.out.find("--version"), std::string::npos);
+    for (const PadControlRow& row : PadControls) EXPECT_NE(help.out.find(row.buttons), std::string::npos) << row.buttons;
 }
 
 // A recording to watch is read and checked whole before any display is
