@@ -27,7 +27,11 @@ QColor Opaque(Colour colour) {
 
 QRgb Pixel(Colour colour) { return qRgb(ColourRed(colour), ColourGreen(colour), ColourBlue(colour)); }
 
+// The painter works in surface pixels. QPainter scales by the back
+// buffer's pixel ratio (the scale) only from 1 up: below it, by hand.
 void SetUpPainter(QPainter& painter) {
+    const double scale = State().scale;
+    if (scale < 1.0) painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

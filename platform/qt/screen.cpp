@@ -131,7 +131,10 @@ void ShapeBackBuffer() {
         if (!s.backBuffer.isNull()) {
             QPainter painter(&image);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(QRectF(0, 0, ScreenWidth, ScreenHeight), s.backBuffer);
+            // Device pixels (QPainter scales by a pixel ratio from 1 up).
+            const qreal ratio = std::max<qreal>(1.0, image.devicePixelRatio());
+            painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+            painter.drawImage(QRectF(image.rect()), s.backBuffer, QRectF(s.backBuffer.rect()));
         }
     }
     s.backBuffer = std::move(image);

@@ -103,8 +103,9 @@ class Image:
 
 
 class Session:
-    def __init__(self, game, artefacts, name, start_game=True):
+    def __init__(self, game, artefacts, name, start_game=True, screen=(SCREEN_W, SCREEN_H)):
         self.game = game
+        self.screen = screen
         self.artefacts = artefacts
         self.name = name
         self.start_game = start_game
@@ -160,7 +161,7 @@ class Session:
             log = open(os.path.join(self.artefacts, f"{self.name}.xvfb.log"), "wb")
             self._logs = getattr(self, "_logs", []) + [log]
             self.xvfb = subprocess.Popen(
-                ["Xvfb", f":{candidate}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                ["Xvfb", f":{candidate}", "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
             self.display = candidate
@@ -249,7 +250,9 @@ class Session:
         out = self.x(["xdotool", "getwindowfocus"], check=False).stdout.decode().strip()
         return out.isdigit() and int(out) == (wid or self.window)
 
-    def grab(self, x=0, y=0, width=SCREEN_W, height=SCREEN_H):
+    def grab(self, x=0, y=0, width=None, height=None):
+        width = self.screen[0] if width is None else width
+        height = self.screen[1] if height is None else height
         data = self.x(["import", "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
                        "+repage", "-depth", "8", "rgb:-"]).stdout
         if len(data) != width * height * 3:

@@ -110,7 +110,8 @@ TEST_F(ShowingTest, ShownSizeSetsTheScaleTheBackBufferAndTheBars) {
 // Neighbouring rectangles meet on the same device pixel edge: no gap, no
 // overlap, at any scale.
 TEST_F(ShowingTest, RectanglesTileWithoutGapsAtAnyScale) {
-    for (const QSize shown : {QSize(1000, 750), QSize(1920, 1080), QSize(1600, 1200), QSize(3840, 2160)}) {
+    for (const QSize shown : {QSize(600, 450), QSize(1000, 750), QSize(1920, 1080), QSize(1600, 1200),
+                              QSize(3840, 2160)}) {
         DrawAt(shown);
         const double s = qtbackend::Scale();
         for (int i = 0; i < 100; ++i) FillRect(7 * i, 10, 7, 5, i % 2 ? Red : Green);
@@ -138,7 +139,7 @@ TEST_F(ShowingTest, RectanglesTileWithoutGapsAtAnyScale) {
 // pixels, not the surface's rows blown up (whose steps are a whole surface
 // pixel, several device pixels, wide).
 TEST_F(ShowingTest, CirclesStayRoundAtAnyScale) {
-    for (const QSize shown : {QSize(1920, 1080), QSize(2000, 1500), QSize(3840, 2160)}) {
+    for (const QSize shown : {QSize(600, 450), QSize(1920, 1080), QSize(2000, 1500), QSize(3840, 2160)}) {
         for (const int radius : {5, 9, 40}) {
             DrawAt(shown);
             FillCircle(400, 300, radius, Red);
@@ -205,14 +206,18 @@ TEST_F(ShowingTest, TextIsPaintedAtTheScaledSizeAndMeasuresTheSame) {
         return drawn;
     };
     const Drawn one = draw({800, 600});
-    const Drawn scaled = draw({2000, 1500});
     ASSERT_FALSE(one.box.isEmpty());
-    EXPECT_EQ(scaled.width, one.width);
-    EXPECT_NEAR(scaled.box.width(), 2.5 * one.box.width(), 6);
-    EXPECT_NEAR(scaled.box.height(), 2.5 * one.box.height(), 6);
-    EXPECT_NEAR(scaled.box.left(), 2.5 * one.box.left(), 4);
-    EXPECT_NEAR(scaled.box.top(), 2.5 * one.box.top(), 4);
-    EXPECT_LT(RepeatedRows(scaled.box), 0.3);
+    for (const double scale : {0.5, 2.5}) {
+        const Drawn scaled = draw({static_cast<int>(800 * scale), static_cast<int>(600 * scale)});
+        EXPECT_EQ(scaled.width, one.width) << scale;
+        EXPECT_NEAR(scaled.box.width(), scale * one.box.width(), 6) << scale;
+        EXPECT_NEAR(scaled.box.height(), scale * one.box.height(), 6) << scale;
+        EXPECT_NEAR(scaled.box.left(), scale * one.box.left(), 4) << scale;
+        EXPECT_NEAR(scaled.box.top(), scale * one.box.top(), 4) << scale;
+        if (scale > 1) {
+            EXPECT_LT(RepeatedRows(scaled.box), 0.3) << scale;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- full screen
