@@ -284,6 +284,7 @@ bool OpenGameWindow(const std::string& title) {
     CreateMenuBar();
     PlaceGameWindow();
     s.window->show();
+    FollowScreenChanges();
     ReactivateGameWindow();
     return s.window->isVisible();
 }

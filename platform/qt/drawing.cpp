@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qtbackend {
@@ -52,6 +53,18 @@ void Paint(F&& f) {
     f(painter);
 }
 
+// Four pixels a store: at a large scale the frame's big fills (the sea,
+// the sky, the screens' backgrounds) take most of its time, and a plain
+// loop stores one pixel at a time.
+using FourPixels = QRgb __attribute__((vector_size(16)));
+
+void FillRow(QRgb* pixels, std::int64_t count, QRgb colour) {
+    const FourPixels four = {colour, colour, colour, colour};
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(pixels + i, &four, sizeof four);
+    for (; i < count; ++i) pixels[i] = colour;
+}
+
 // Fills the device pixels [left, right) x [top, bottom) of the back
 // buffer, clipped to it.
 void FillDevice(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, QRgb colour) {
@@ -61,8 +74,7 @@ void FillDevice(std::int64_t left, std::int64_t top, std::int64_t right, std::in
     right = std::min<std::int64_t>(right, image.width());
     bottom = std::min<std::int64_t>(bottom, image.height());
     for (std::int64_t y = top; y < bottom && left < right; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
-        std::fill(line + left, line + right, colour);
+        FillRow(reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y))) + left, right - left, colour);
     }
 }
 

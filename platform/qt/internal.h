@@ -167,8 +167,12 @@ void PointerMoved();
 // menus have closed.
 void HideBarInFullScreen();
 // The window's size at opening: 800 x 600 content, or less to fit a small
-// screen; and its place, centred.
+// screen; and its place, centred. Called by OpenGameWindow before it shows
+// the window.
 void PlaceGameWindow();
+// Called by OpenGameWindow once the window is shown: moved to a screen of
+// another pixel ratio, the back buffer follows.
+void FollowScreenChanges();
 // The game window becomes the key window again (after a dialog).
 void ReactivateGameWindow();
 

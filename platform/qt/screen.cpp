@@ -254,6 +254,13 @@ void PlaceGameWindow() {
     FollowWindowState();
 }
 
+void FollowScreenChanges() {
+    Backend& s = State();
+    if (QWindow* handle = s.window->windowHandle()) {
+        QObject::connect(handle, &QWindow::screenChanged, s.window, [] { FollowShownSize(); });
+    }
+}
+
 void SetFullScreen(bool on) {
     Backend& s = State();
     s.wantFullScreen = on;
