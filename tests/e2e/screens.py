@@ -8,7 +8,6 @@ screen grabs, window properties and files.
 Usage: screens.py --game PATH --close-helper PATH --replay-tool PATH --artefacts DIR TEST
 """
 
-import argparse
 import os
 import re
 import sys
@@ -18,7 +17,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (BLACK, MENU, TITLE_BG, expect_exit_zero, pause_screen, play_screen,  # noqa: E402
                  ship_centre, start_play, title_screen)
-from harness import CONTENT_H, CONTENT_W, Failure, Image, Session, log, wait_for  # noqa: E402
+from harness import (CONTENT_H, CONTENT_W, Failure, Image, Session, command_line, log, report,  # noqa: E402
+                     wait_for)
 
 SCREEN = (1920, 1080)
 # The field in full screen on it: 4:3 at the full height, centred.
@@ -293,26 +293,15 @@ SCREENS = {"small_screen": (1024, 600)}
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--close-helper", required=True)
-    parser.add_argument("--replay-tool", required=True)
-    parser.add_argument("--artefacts", required=True)
-    parser.add_argument("test", choices=sorted(TESTS))
-    args = parser.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    try:
-        e2e.load_menus(os.path.abspath(args.replay_tool))
+    args = command_line(TESTS)
+
+    def run():
+        e2e.load_menus(args.replay_tool)
         screen = SCREENS.get(args.test, SCREEN)
-        with Session(os.path.abspath(args.game), args.artefacts, args.test, start_game=False, screen=screen) as s:
-            s.close_helper = os.path.abspath(args.close_helper)
+        with Session(args.game, args.artefacts, args.test, start_game=False, screen=screen) as s:
+            s.close_helper = args.close_helper
             TESTS[args.test](s)
-    except Failure as error:
-        print(f"FAIL {args.test}: {error}")
-        print(f"artefacts in {args.artefacts}")
-        return 1
-    print(f"PASS {args.test}")
-    return 0
+    return report(args, run)
 
 
 if __name__ == "__main__":

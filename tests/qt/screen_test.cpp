@@ -107,6 +107,22 @@ TEST_F(ShowingTest, ShownSizeSetsTheScaleTheBackBufferAndTheBars) {
     EXPECT_EQ(qtbackend::BackBuffer().size(), QSize(800, 600));
 }
 
+// A size that changes while a frame is being drawn (the window resized
+// meanwhile) takes effect once the frame is done; that frame stays on show,
+// scaled, until the next one.
+TEST_F(ShowingTest, ASizeChangedDuringAPassTakesEffectAfterIt) {
+    DrawAt({800, 600});
+    ClearFrame(Yellow);
+    SetShownSize(1600, 1200);
+    EXPECT_EQ(qtbackend::BackBuffer().size(), QSize(800, 600));
+    FillRect(0, 0, 400, 600, Red);
+    EndDrawing();
+    EXPECT_EQ(qtbackend::BackBuffer().size(), QSize(1600, 1200));
+    EXPECT_DOUBLE_EQ(qtbackend::Scale(), 2.0);
+    EXPECT_EQ(Device(100, 600), RedColour);
+    EXPECT_EQ(Device(1500, 600), QColor(255, 255, 0));
+}
+
 // Neighbouring rectangles meet on the same device pixel edge: no gap, no
 // overlap, at any scale.
 TEST_F(ShowingTest, RectanglesTileWithoutGapsAtAnyScale) {
