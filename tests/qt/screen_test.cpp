@@ -107,6 +107,18 @@ TEST_F(ShowingTest, ShownSizeSetsTheScaleTheBackBufferAndTheBars) {
     EXPECT_EQ(qtbackend::BackBuffer().size(), QSize(800, 600));
 }
 
+// The painted box of the non-black device pixels.
+QRect PaintedBox() {
+    const QImage& image = qtbackend::BackBuffer();
+    QRect box;
+    for (int v = 0; v < image.height(); ++v) {
+        for (int u = 0; u < image.width(); ++u) {
+            if (image.pixelColor(u, v) != BlackColour) box |= QRect(u, v, 1, 1);
+        }
+    }
+    return box;
+}
+
 // A size that changes while a frame is being drawn (the window resized
 // meanwhile) takes effect once the frame is done; that frame stays on show,
 // scaled, until the next one.
@@ -178,16 +190,22 @@ TEST_F(ShowingTest, CirclesStayRoundAtAnyScale) {
     }
 }
 
-// The painted box of the non-black device pixels.
-QRect PaintedBox() {
-    const QImage& image = qtbackend::BackBuffer();
-    QRect box;
-    for (int v = 0; v < image.height(); ++v) {
-        for (int u = 0; u < image.width(); ++u) {
-            if (image.pixelColor(u, v) != BlackColour) box |= QRect(u, v, 1, 1);
-        }
+// Shapes far larger than the surface, or far off it, are clipped to it at
+// any scale.
+TEST_F(ShowingTest, HugeShapesAreClippedAtAnyScale) {
+    for (const QSize shown : {QSize(1920, 1080), QSize(1600, 1200)}) {
+        DrawAt(shown);
+        const QSize field = qtbackend::BackBuffer().size();
+        FillCircle(-2000000000, 300, 5, Red);
+        FillCircle(400, 2000000000, 1999999000, Red);
+        FillRect(-2000000000, -2000000000, 2000000000, 2000000000, Red);
+        DrawLine(-2000000000, 2000000000, 1000000000, -1000000000, Red);
+        EXPECT_EQ(PaintedBox(), QRect()) << qtbackend::Scale();
+        FillCircle(400, 300, 2000000000, Red);
+        EXPECT_EQ(Device(0, 0), RedColour) << qtbackend::Scale();
+        EXPECT_EQ(Device(field.width() - 1, field.height() - 1), RedColour) << qtbackend::Scale();
+        EndDrawing();
     }
-    return box;
 }
 
 // Rows of the box equal to the row above: a small image blown up repeats
