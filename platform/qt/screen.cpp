@@ -52,9 +52,15 @@ QRect ShownAreaInView() {
             DeviceSize(s.window->size(), ratio)};
 }
 
+// Device pixels per surface pixel for a shown size: the field as large as
+// fits.
+double ScaleFor(const QSize& shown) {
+    return std::min(shown.width() / double(ScreenWidth), shown.height() / double(ScreenHeight));
+}
+
 // The largest 4:3 size inside room, no smaller than the smallest content.
 QSize FitField(const QSize& room) {
-    const double scale = std::min(room.width() / double(ScreenWidth), room.height() / double(ScreenHeight));
+    const double scale = ScaleFor(room);
     return {std::max(SmallestWidth, static_cast<int>(ScreenWidth * scale)),
             std::max(SmallestHeight, static_cast<int>(ScreenHeight * scale))};
 }
@@ -107,7 +113,7 @@ QAction* MnemonicTitle(const QKeyEvent& event) {
 
 QRect FieldRectFor(const QSize& shown) {
     if (shown.isEmpty()) return {};
-    const double scale = std::min(shown.width() / double(ScreenWidth), shown.height() / double(ScreenHeight));
+    const double scale = ScaleFor(shown);
     const int width = std::clamp(static_cast<int>(std::lround(ScreenWidth * scale)), 1, shown.width());
     const int height = std::clamp(static_cast<int>(std::lround(ScreenHeight * scale)), 1, shown.height());
     return {(shown.width() - width) / 2, (shown.height() - height) / 2, width, height};
@@ -121,8 +127,7 @@ void ShapeBackBuffer() {
     Backend& s = State();
     s.reshapePending = false;
     s.field = FieldRectFor(s.shown);
-    s.scale = s.field.isEmpty() ? 1.0
-                                : std::min(s.shown.width() / double(ScreenWidth), s.shown.height() / double(ScreenHeight));
+    s.scale = s.field.isEmpty() ? 1.0 : ScaleFor(s.shown);
     QImage image(s.field.size(), QImage::Format_RGB32);
     if (!image.isNull()) {
         image.setDevicePixelRatio(s.scale);
