@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char Usage[] =
-    "Usage: zorvander [--help | --version | --record FILE | --watch FILE]\n"
+    "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE | --watch FILE]]\n"
     "\n"
     "A retro arcade game: your ship sails the sea surface and drops depth\n"
     "charges on the submarines below. Started without an option it opens the\n"
@@ -22,6 +22,8 @@ constexpr char Usage[] =
     "      --record FILE  play, and record the whole game into FILE\n"
     "      --watch FILE   watch a recorded game at its pace; Escape or the\n"
     "                     close button end the watching\n"
+    "      --fullscreen   start in full screen (F11 switches between full\n"
+    "                     screen and the window; F10 opens the menus)\n"
     "\n"
     "Keys: Left and Right move the ship, Space drops a depth charge, P pauses,\n"
     "Q restarts, S switches the sound, Return starts, Escape or Ctrl+Q quits.\n";
@@ -52,6 +54,7 @@ CommandLineAnswer Done(int status, std::string output, std::string error) {
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     bool help = false;
     bool version = false;
+    bool fullScreen = false;
     std::string record;
     std::string watch;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -60,6 +63,8 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
             help = true;
         } else if (argument == "--version") {
             version = true;
+        } else if (argument == "--fullscreen") {
+            fullScreen = true;
         } else if (argument == "--record" || argument == "--watch") {
             std::string& path = argument == "--record" ? record : watch;
             if (i + 1 >= arguments.size() || arguments[i + 1].empty() || !path.empty()) {
@@ -81,5 +86,6 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     CommandLineAnswer run;
     run.recordPath = record;
     run.watchPath = watch;
+    run.fullScreen = fullScreen;
     return run;
 }

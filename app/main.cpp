@@ -2,6 +2,7 @@
 // program on the Qt backend, recorded or watching a recording when asked.
 #include "app/command_line.h"
 #include "app/recorded.h"
+#include "platform/qt/qt_backend.h"
 #include "shell/shell.h"
 
 #include <cstdio>
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     }
     if (!answer.recordPath.empty()) RecordInto(answer.recordPath);
     if (!answer.watchPath.empty()) WatchFrom(answer.watchPath);
+    if (answer.fullScreen) qtbackend::SetFullScreen(true);
     RunProgram();
 }

@@ -8,6 +8,25 @@ option(ZV_DEBIAN_PACKAGE "Install the documentation as a Debian package ships it
 
 set(ZV_MAINTAINER "The ZORVANDER developers <zorvander@example.com>")
 
+# A Debian package is built with every hardening feature (scripts/package.sh
+# gives the flags): refuse to configure one without them.
+if(ZV_DEBIAN_PACKAGE)
+  set(zv_hardening_compile -D_FORTIFY_SOURCE -fstack-protector-strong -fstack-clash-protection)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
+    list(APPEND zv_hardening_compile -fcf-protection)
+  endif()
+  foreach(flag ${zv_hardening_compile})
+    if(NOT " ${CMAKE_C_FLAGS} " MATCHES " ${flag}[ =]" OR NOT " ${CMAKE_CXX_FLAGS} " MATCHES " ${flag}[ =]")
+      message(FATAL_ERROR "ZV_DEBIAN_PACKAGE: the compile flags lack ${flag}; build the package with scripts/package.sh")
+    endif()
+  endforeach()
+  foreach(flag -z,relro -z,now)
+    if(NOT CMAKE_EXE_LINKER_FLAGS MATCHES "${flag}")
+      message(FATAL_ERROR "ZV_DEBIAN_PACKAGE: the link flags lack ${flag}; build the package with scripts/package.sh")
+    endif()
+  endforeach()
+endif()
+
 if(ZV_DEBIAN_PACKAGE)
   # The licence's terms, from its "Permission" paragraph on, as the text of a
   # copyright file's License field: every line indented, blank lines as ".".

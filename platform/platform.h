@@ -200,7 +200,8 @@ void RenameMenuItem(int identifier, const std::string& text);
 // being key meanwhile (the program fetches a FocusLost afterwards) and is
 // key again when they close.
 
-// "Clear High Scores" asks first; true for Yes.
+// "Clear High Scores" asks first; true for Yes. No is the default button, so
+// a Return pressed by reflex changes nothing.
 bool AskYesNo(const std::string& title, const std::string& text);
 // "Clear High Scores" confirms.
 void ShowNotice(const std::string& title, const std::string& text);
@@ -208,8 +209,8 @@ void ShowNotice(const std::string& title, const std::string& text);
 // presses, no close button; the field's text ("" when closed otherwise).
 std::string AskForText(const std::string& title, const std::string& prompt,
                        const std::string& initial);
-// The About box. The first button is the default; the window's close button
-// and Escape choose it too. Returns the 0-based index of the button that
+// The About box, titled as the application menu's About item. The first
+// button is the default; the window's close button and Escape choose it too. Returns the 0-based index of the button that
 // closed the alert.
 int ShowAlert(const std::string& message, const std::string& details,
               const std::vector<std::string>& buttons);

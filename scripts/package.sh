@@ -12,17 +12,30 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 dir="$ZV_ROOT/build-package"
 "$ZV_ROOT/scripts/install-deps.sh" >/dev/null
 
-# Debian's flags for a package build (fortified sources, stack protector,
-# read-only relocations), on top of the project's own.
-export CPPFLAGS="$(dpkg-buildflags --get CPPFLAGS)"
-export CFLAGS="$(dpkg-buildflags --get CFLAGS) $CPPFLAGS"
-export CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $CPPFLAGS"
-export LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+# Debian's flags for a package build with every hardening feature
+# (fortified sources, stack protector, read-only relocations bound at
+# start-up), on top of the project's own. dpkg before 1.22 (Debian 12)
+# leaves two of them out of "all": stack clash protection and, on amd64,
+# control-flow protection; they are added here when missing.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+missing=(-fstack-clash-protection)
+[[ $(dpkg --print-architecture) == amd64 ]] && missing+=(-fcf-protection)
+cppflags="$(dpkg-buildflags --get CPPFLAGS)"
+cflags="$(dpkg-buildflags --get CFLAGS) $cppflags"
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
+for flag in "${missing[@]}"; do
+    [[ " $cflags " == *" $flag "* ]] || cflags+=" $flag"
+    [[ " $cxxflags " == *" $flag "* ]] || cxxflags+=" $flag"
+done
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
 
 rm -f "$dir"/zorvander_*.deb
+# The flags are given on the command line, not through the environment,
+# which only the first configure of a build folder would read.
 zv_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DZV_WITH_QT=ON -DZV_BENCH=OFF \
     -DZV_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+    -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags"
 # Only what the package holds; the tests are built by scripts/test.sh.
 zv_build "$dir" zorvander zv_desktop_files zv_debian_files
 (cd "$dir" && cpack -G DEB >cpack.log 2>&1) || {

@@ -1,6 +1,11 @@
 // One whole frame of play on the Qt backend: PlayFrame with its DrawWorld,
-// painted onto the 800 x 600 back buffer under Qt's offscreen platform.
-// PresentFrame is not part of it (the main loop presents after PlayFrame).
+// painted onto the back buffer under Qt's offscreen platform, with the
+// field shown at 800 x 600 (the window as it opens) and as full screen
+// shows it at 1920 x 1080 and 3840 x 2160 (SetShownSize: the field at 1.8
+// and 3.6 times, between bars). Present is what the window's paint then
+// does with the frame at that size (the bars and the field, copied into an
+// image of the shown size); PresentFrame's wait for the display is not
+// part of either.
 //
 // Two scenes, each restored before every iteration outside the timed part
 // (game state, entity tables and the shared random generator), so every
@@ -12,6 +17,7 @@
 //   fills the particle table and loads seven debris effects from the effect
 //   memo into the sound engine (running without a device).
 #include "game/game.h"
+#include "platform/qt/qt_backend.h"
 #include "game/play.h"
 #include "game/session.h"
 #include "platform/audio/engine.h"
@@ -28,6 +34,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
+
+#include <QImage>
 
 namespace {
 
@@ -89,13 +98,35 @@ bool WorstFrameIsAsDescribed(const Scene& scene) {
            CountActive(gTables.particles) == ParticleSlots && CountActive(gTables.texts) == FloatingTextSlots;
 }
 
-void PlayOneFrame(benchmark::State& state, const Scene& scene) {
+// The shown sizes: the window as it opens, and full screen on the two
+// common screens.
+struct ShownSize {
+    int width;
+    int height;
+};
+constexpr ShownSize ShownSizes[] = {{800, 600}, {1920, 1080}, {3840, 2160}};
+
+std::string SizeName(const ShownSize& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+void PlayOneFrame(benchmark::State& state, const Scene& scene, ShownSize size) {
+    qtbackend::SetShownSize(size.width, size.height);
     for (auto _ : state) {
         state.PauseTiming();
         Restore(scene);
         state.ResumeTiming();
         PlayFrame();
     }
+}
+
+// The frame of the worst scene, shown at the size.
+void PresentOneFrame(benchmark::State& state, const Scene& scene, ShownSize size) {
+    qtbackend::SetShownSize(size.width, size.height);
+    Restore(scene);
+    PlayFrame();
+    QImage shown;
+    for (auto _ : state) qtbackend::PaintShownFrame(shown);
 }
 
 }  // namespace
@@ -124,8 +155,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    benchmark::RegisterBenchmark("PlayFrame/quiet", PlayOneFrame, quiet)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("PlayFrame/worst", PlayOneFrame, worst)->Unit(benchmark::kMicrosecond);
+    for (const ShownSize& size : ShownSizes) {
+        const std::string name = SizeName(size);
+        benchmark::RegisterBenchmark(("PlayFrame/quiet/" + name).c_str(), PlayOneFrame, quiet, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("PlayFrame/worst/" + name).c_str(), PlayOneFrame, worst, size)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Present/" + name).c_str(), PresentOneFrame, worst, size)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -11,7 +11,8 @@
 #include <QDesktopServices>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLayout>
+#include <QDir>
+#include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
 #include <QUrl>
@@ -101,23 +102,29 @@ bool GameWindowIsKey() {
 
 using Clock = std::chrono::steady_clock;
 
+// The ship, drawn at build time at several sizes (desktop/icon.py) and
+// compiled in: the window's icon on X11 desktops.
+QIcon GameIcon() {
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/zorvander/icons"));
+    for (const QString& size : sizes.entryList(QDir::Dirs)) {
+        icon.addFile(sizes.filePath(size + QStringLiteral("/com.example.Zorvander.png")));
+    }
+    return icon;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- widgets
 
 GameView::GameView(QWidget* parent) : QWidget(parent) {
-    setFixedSize(ScreenWidth, ScreenHeight);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-void GameView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    PaintBackBuffer(painter);
-}
-
 void GameView::keyPressEvent(QKeyEvent* event) {
+    if (TakeWindowKey(*event)) return;
     const std::optional<Key> key = MapKey(event->key());
     if (!key) {
         event->ignore();
@@ -150,7 +157,7 @@ void GameView::focusOutEvent(QFocusEvent* event) {
 GameWindow::GameWindow() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 bool GameWindow::event(QEvent* event) {
@@ -171,6 +178,7 @@ void GameWindow::changeEvent(QEvent* event) {
         if ((windowState() & Qt::WindowMinimized) && !(change->oldState() & Qt::WindowMinimized)) {
             PushRaw({RawKind::Minimise, Key::Return, 0});
         }
+        FollowWindowState();
     }
     QMainWindow::changeEvent(event);
 }
@@ -218,7 +226,7 @@ void SleepMs(std::int64_t ms) {
 // display (ticks counted from the first present). No events are taken.
 void PresentFrame() {
     Backend& s = State();
-    if (s.view != nullptr) s.view->repaint();
+    if (s.view != nullptr) s.view->repaint(FieldInView());
 
     static std::optional<Clock::time_point> tickOrigin;
     const Clock::time_point now = Clock::now();
@@ -249,6 +257,7 @@ bool SetUpApplication() {
     s.app->setQuitOnLastWindowClosed(false);
     // The desktop entry's name: Wayland compositors find the icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Zorvander"));
+    QGuiApplication::setWindowIcon(GameIcon());
     s.quitFilter = new QuitFilter(s.app);
     s.app->installEventFilter(s.quitFilter);
 #if QT_CONFIG(sessionmanager)
@@ -273,17 +282,9 @@ bool OpenGameWindow(const std::string& title) {
     s.view = new GameView(s.window);
     s.window->setCentralWidget(s.view);
     CreateMenuBar();
-    // Not resizable: the window always fits the content and the bar.
-    s.window->layout()->setSizeConstraint(QLayout::SetFixedSize);
-    s.window->adjustSize();
-
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize size = s.window->size();
-        s.window->move(area.x() + (area.width() - size.width()) / 2,
-                       area.y() + (area.height() - size.height()) / 2);
-    }
+    PlaceGameWindow();
     s.window->show();
+    FollowScreenChanges();
     ReactivateGameWindow();
     return s.window->isVisible();
 }
@@ -306,6 +307,12 @@ void ShutDownWindow() {
     Backend& s = State();
     s.pass.reset();
     s.backBuffer = QImage();
+    s.screenOpen = false;
+    s.reshapePending = false;
+    s.shown = QSize();
+    s.field = QRect();
+    s.scale = 1.0;
+    s.pointerTimer = nullptr;
     s.fonts.clear();
     s.items.clear();
     s.menus.clear();

@@ -75,7 +75,8 @@ bool AskYesNo(const std::string& title, const std::string& text) {
     QMessageBox box(QMessageBox::Question, Text(title), Text(text), QMessageBox::Yes | QMessageBox::No,
                     DialogParent());
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);
+    // No is the default: a Return pressed by reflex changes nothing.
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     RunModal(box);
     return box.clickedButton() == box.button(QMessageBox::Yes);
@@ -101,6 +102,7 @@ std::string AskForText(const std::string& title, const std::string& prompt, cons
 int ShowAlert(const std::string& message, const std::string& details,
               const std::vector<std::string>& buttons) {
     QMessageBox box(DialogParent());
+    box.setWindowTitle(QString::fromUtf8(AboutItemText));
     box.setTextFormat(Qt::PlainText);
     box.setText(Lines(message));
     box.setInformativeText(Lines(details));

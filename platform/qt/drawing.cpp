@@ -1,6 +1,9 @@
-// The drawing surface: an 800 x 600 back buffer at the screen's device
-// pixel ratio. Shapes are rasterised here in whole surface pixels (no
-// antialiasing); text goes through QPainter in the prepared fonts.
+// The drawing surface: the 800 x 600 field painted at the size it is shown
+// (screen.cpp gives the back buffer its size and the scale). Rectangles and
+// lines are runs of whole surface pixels, each covering the device pixels
+// its edges round to; circles are rasterised on the device pixels, so they
+// stay round at any scale; text goes through QPainter in the prepared fonts,
+// scaled, so it stays sharp. At scale 1 a device pixel is a surface pixel.
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
 
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qtbackend {
@@ -22,7 +26,13 @@ QColor Opaque(Colour colour) {
     return QColor(ColourRed(colour), ColourGreen(colour), ColourBlue(colour));
 }
 
+QRgb Pixel(Colour colour) { return qRgb(ColourRed(colour), ColourGreen(colour), ColourBlue(colour)); }
+
+// The painter works in surface pixels. QPainter scales by the back
+// buffer's pixel ratio (the scale) only from 1 up: below it, by hand.
 void SetUpPainter(QPainter& painter) {
+    const double scale = State().scale;
+    if (scale < 1.0) painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -43,18 +53,46 @@ void Paint(F&& f) {
     f(painter);
 }
 
+// Four pixels a store: at a large scale the frame's big fills (the sea,
+// the sky, the screens' backgrounds) take most of its time, and a plain
+// loop stores one pixel at a time.
+using FourPixels = QRgb __attribute__((vector_size(16)));
+
+void FillRow(QRgb* pixels, std::int64_t count, QRgb colour) {
+    const FourPixels four = {colour, colour, colour, colour};
+    std::int64_t i = 0;
+    for (; i + 4 <= count; i += 4) std::memcpy(pixels + i, &four, sizeof four);
+    for (; i < count; ++i) pixels[i] = colour;
+}
+
+// Fills the device pixels [left, right) x [top, bottom) of the back
+// buffer, clipped to it.
+void FillDevice(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, QRgb colour) {
+    QImage& image = State().backBuffer;
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, image.width());
+    bottom = std::min<std::int64_t>(bottom, image.height());
+    for (std::int64_t y = top; y < bottom && left < right; ++y) {
+        FillRow(reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y))) + left, right - left, colour);
+    }
+}
+
+// The device pixel edge of a surface edge.
+std::int64_t DeviceEdge(std::int64_t surface) {
+    const double scale = State().scale;
+    return scale == 1.0 ? surface : std::llround(static_cast<double>(surface) * scale);
+}
+
 // Fills the surface pixels [left, right) x [top, bottom), clipped to the
 // surface; 64-bit so that any int arguments are safe.
-void FillClipped(QPainter& painter, std::int64_t left, std::int64_t top, std::int64_t right,
-                 std::int64_t bottom, const QColor& colour) {
+void FillClipped(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, QRgb colour) {
     left = std::max<std::int64_t>(left, 0);
     top = std::max<std::int64_t>(top, 0);
     right = std::min<std::int64_t>(right, ScreenWidth);
     bottom = std::min<std::int64_t>(bottom, ScreenHeight);
     if (left >= right || top >= bottom) return;
-    painter.fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                           static_cast<int>(bottom - top)),
-                     colour);
+    FillDevice(DeviceEdge(left), DeviceEdge(top), DeviceEdge(right), DeviceEdge(bottom), colour);
 }
 
 std::int64_t Sign(std::int64_t v) { return (v > 0) - (v < 0); }
@@ -66,11 +104,39 @@ std::int64_t FloorDiv(__int128 a, __int128 b) {
     return static_cast<std::int64_t>(q);
 }
 
-std::int64_t IntegerSqrt(std::int64_t v) {
-    auto r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(v)));
-    while (r * r > v) --r;
-    while ((r + 1) * (r + 1) <= v) ++r;
+std::int64_t IntegerSqrt(__int128 v) {
+    auto r = static_cast<std::int64_t>(std::sqrt(static_cast<long double>(v)));
+    while (__int128{r} * r > v) --r;
+    while (__int128{r + 1} * (r + 1) <= v) ++r;
     return r;
+}
+
+// The device pixels (u, v) with (u - cx)^2 + (v - cy)^2 <= radius^2, all in
+// whole device pixels.
+void FillDiscExactly(std::int64_t cx, std::int64_t cy, std::int64_t radius, QRgb colour) {
+    const std::int64_t height = State().backBuffer.height();
+    const std::int64_t first = std::max<std::int64_t>(-radius, -cy);
+    const std::int64_t last = std::min<std::int64_t>(radius, height - 1 - cy);
+    for (std::int64_t dy = first; dy <= last; ++dy) {
+        const std::int64_t half = IntegerSqrt(__int128{radius} * radius - __int128{dy} * dy);
+        FillDevice(cx - half, cy + dy, cx + half + 1, cy + dy + 1, colour);
+    }
+}
+
+// The same rule with a centre and radius between device pixels (a
+// fractional scale).
+void FillDisc(double cx, double cy, double radius, QRgb colour) {
+    const QImage& image = State().backBuffer;
+    const double width = image.width();
+    const double first = std::max(std::ceil(cy - radius), 0.0);
+    const double last = std::min(std::floor(cy + radius), image.height() - 1.0);
+    for (double v = first; v <= last; ++v) {
+        const double half = std::sqrt(std::max(radius * radius - (v - cy) * (v - cy), 0.0));
+        const double left = std::clamp(std::ceil(cx - half), 0.0, width);
+        const double right = std::clamp(std::floor(cx + half) + 1.0, 0.0, width);
+        const auto row = static_cast<std::int64_t>(v);
+        FillDevice(static_cast<std::int64_t>(left), row, static_cast<std::int64_t>(right), row + 1, colour);
+    }
 }
 
 QFont DefaultFont() {
@@ -138,16 +204,6 @@ QFontMetricsF Metrics() { return QFontMetricsF(CurrentFont()); }
 
 }  // namespace
 
-void PaintBackBuffer(QPainter& painter) {
-    const Backend& s = State();
-    const QRect area(0, 0, ScreenWidth, ScreenHeight);
-    if (s.backBuffer.isNull()) {
-        painter.fillRect(area, Qt::black);
-        return;
-    }
-    painter.drawImage(area, s.backBuffer);
-}
-
 // Inter's metrics are close to those the screens were laid out for; the
 // desktop's own interface font (DejaVu Sans on a stock Debian) is wider.
 QString InterfaceFontFamily() {
@@ -172,19 +228,16 @@ namespace qtbackend::service {
 bool OpenGameScreen() {
     Backend& s = State();
     if (s.window == nullptr) return false;
-    const qreal ratio = std::max<qreal>(1.0, s.window->devicePixelRatio());
-    s.backBuffer = QImage(static_cast<int>(std::ceil(ScreenWidth * ratio)),
-                          static_cast<int>(std::ceil(ScreenHeight * ratio)), QImage::Format_RGB32);
-    if (s.backBuffer.isNull()) return false;
-    s.backBuffer.setDevicePixelRatio(ratio);
-    s.backBuffer.fill(Qt::black);
-    return true;
+    s.screenOpen = true;
+    FollowShownSize();
+    return !s.backBuffer.isNull();
 }
 
 bool BeginDrawing() {
     Backend& s = State();
-    if (s.backBuffer.isNull()) return false;
     s.pass.reset();
+    if (s.reshapePending) ShapeBackBuffer();
+    if (s.backBuffer.isNull()) return false;
     s.pass = std::make_unique<QPainter>();
     if (!s.pass->begin(&s.backBuffer)) {
         s.pass.reset();
@@ -196,32 +249,32 @@ bool BeginDrawing() {
     return true;
 }
 
-void EndDrawing() { State().pass.reset(); }
-
-void ClearFrame(Colour colour) {
-    Paint([&](QPainter& p) { FillClipped(p, 0, 0, ScreenWidth, ScreenHeight, Opaque(colour)); });
+void EndDrawing() {
+    Backend& s = State();
+    s.pass.reset();
+    if (s.reshapePending) ShapeBackBuffer();
 }
+
+void ClearFrame(Colour colour) { FillClipped(0, 0, ScreenWidth, ScreenHeight, Pixel(colour)); }
 
 void FillRect(int x, int y, int width, int height, Colour colour) {
     if (width <= 0 || height <= 0) return;
-    Paint([&](QPainter& p) {
-        FillClipped(p, x, y, std::int64_t{x} + width, std::int64_t{y} + height, Opaque(colour));
-    });
+    FillClipped(x, y, std::int64_t{x} + width, std::int64_t{y} + height, Pixel(colour));
 }
 
-// The pixels (i, j) with (i - x)^2 + (j - y)^2 <= radius^2.
+// The pixels (i, j) with (i - x)^2 + (j - y)^2 <= radius^2, on the device
+// pixels: a device pixel is painted when its top-left corner, in surface
+// coordinates, lies in the disc. At a whole scale k that is the same rule
+// on the device pixels with centre (kx, ky) and radius kr.
 void FillCircle(int x, int y, int radius, Colour colour) {
-    if (radius < 0) return;
-    Paint([&](QPainter& p) {
-        const QColor c = Opaque(colour);
-        const std::int64_t r = radius;
-        const std::int64_t first = std::max<std::int64_t>(-r, -std::int64_t{y});
-        const std::int64_t last = std::min<std::int64_t>(r, ScreenHeight - 1 - std::int64_t{y});
-        for (std::int64_t dy = first; dy <= last; ++dy) {
-            const std::int64_t half = IntegerSqrt(r * r - dy * dy);
-            FillClipped(p, x - half, y + dy, x + half + 1, y + dy + 1, c);
-        }
-    });
+    const double scale = State().scale;
+    if (radius < 0 || State().backBuffer.isNull()) return;
+    if (scale == std::floor(scale)) {
+        const auto k = static_cast<std::int64_t>(scale);
+        FillDiscExactly(k * x, k * y, k * radius, Pixel(colour));
+    } else {
+        FillDisc(scale * x, scale * y, scale * radius, Pixel(colour));
+    }
 }
 
 // From (x, y) to (x + width - s, y + height - t). Along the longer axis
@@ -229,14 +282,14 @@ void FillCircle(int x, int y, int radius, Colour colour) {
 // halves upwards, so horizontal, vertical and 45-degree lines are exact.
 void DrawLine(int x, int y, int width, int height, Colour colour) {
     if (width == 0 || height == 0) return;
-    Paint([&](QPainter& p) {
-        const QColor c = Opaque(colour);
+    {
+        const QRgb c = Pixel(colour);
         const std::int64_t dx = std::int64_t{width} - Sign(width);
         const std::int64_t dy = std::int64_t{height} - Sign(height);
         const bool alongX = std::abs(dx) >= std::abs(dy);
         const std::int64_t n = alongX ? std::abs(dx) : std::abs(dy);
         if (n == 0) {
-            FillClipped(p, x, y, std::int64_t{x} + 1, std::int64_t{y} + 1, c);
+            FillClipped(x, y, std::int64_t{x} + 1, std::int64_t{y} + 1, c);
             return;
         }
         const std::int64_t major0 = alongX ? x : y;
@@ -270,14 +323,14 @@ void DrawLine(int x, int y, int width, int height, Colour colour) {
             const std::int64_t lo = std::min(a, b);
             const std::int64_t hi = std::max(a, b) + 1;
             if (alongX) {
-                FillClipped(p, lo, runMinor, hi, runMinor + 1, c);
+                FillClipped(lo, runMinor, hi, runMinor + 1, c);
             } else {
-                FillClipped(p, runMinor, lo, runMinor + 1, hi, c);
+                FillClipped(runMinor, lo, runMinor + 1, hi, c);
             }
             runStart = i;
             runMinor = minor;
         }
-    });
+    }
 }
 
 void SetTextTransparent() { State().textTransparent = true; }
@@ -290,15 +343,15 @@ void DrawString(const std::string& text, int x, int y, Colour colour, Colour bac
     const bool box = !s.textTransparent;
     const double width = TextWidth(string, font);
     if (s.pass) s.texts.push_back({text, QRectF(x, y, width, metrics.height())});
+    if (box) {
+        // The measured box, widened to whole device pixels so that it
+        // covers the text.
+        const std::int64_t left = DeviceEdge(x);
+        const std::int64_t top = DeviceEdge(y);
+        FillDevice(left, top, left + static_cast<std::int64_t>(std::ceil(width * s.scale)),
+                   top + static_cast<std::int64_t>(std::ceil(metrics.height() * s.scale)), Pixel(background));
+    }
     Paint([&](QPainter& p) {
-        if (box) {
-            // The measured box, widened to whole device pixels so that it
-            // covers the text.
-            const qreal ratio = s.backBuffer.devicePixelRatio();
-            const qreal w = std::ceil(width * ratio) / ratio;
-            const qreal h = std::ceil(metrics.height() * ratio) / ratio;
-            p.fillRect(QRectF(x, y, w, h), Opaque(background));
-        }
         p.setPen(Opaque(colour));
         qreal left = x;
         for (const Run& run : SplitRuns(string)) {

@@ -25,6 +25,7 @@ class QDialog;
 class QMenu;
 class QMenuBar;
 class QSocketNotifier;
+class QTimer;
 
 // The Qt backend's own definitions of the services of platform.h (its
 // table, BackendServices, points at them; the file and sound services come
@@ -46,13 +47,16 @@ struct RawEvent {
     int item = 0;
 };
 
-// The 800 x 600 content: paints the back buffer, takes the keys.
+// The content under the menu bar: shows the field (scaled, between bars),
+// takes the keys.
 class GameView : public QWidget {
 public:
     explicit GameView(QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -69,6 +73,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 };
+
+// The application menu's title and its About item, whose text is also the
+// About box's window title.
+inline constexpr char ApplicationMenuTitle[] = "ZORVANDER";
+inline constexpr char AboutItemText[] = "About ZORVANDER";
 
 struct MenuItem {
     int identifier = 0;
@@ -101,7 +110,22 @@ struct Backend {
     KeyTable keys;
     pads::Controllers controllers;
 
-    // drawing
+    // showing (screen.cpp): the area the field is shown in, in device
+    // pixels, and the field inside it; the rest of the area is black bars.
+    QSize shownOverride;  // SetShownSize; empty while the view decides
+    QSize shown;
+    QRect field;
+    // Device pixels per surface pixel: the one value the drawing reads.
+    double scale = 1.0;
+    // OpenGameScreen was called: the back buffer follows the shown size.
+    bool screenOpen = false;
+    // The back buffer no longer matches shown (it changed during a pass).
+    bool reshapePending = false;
+    // Full screen, asked for before the window opens, then as it is.
+    bool wantFullScreen = false;
+    QTimer* pointerTimer = nullptr;  // hides the still pointer in full screen
+
+    // drawing: the back buffer holds the field, at the scale.
     QImage backBuffer;
     std::unique_ptr<QPainter> pass;
     bool textTransparent = false;
@@ -114,8 +138,44 @@ Backend& State();
 void PushRaw(const RawEvent& event);
 // Builds the bar and its application menu on the window.
 void CreateMenuBar();
-// Paints the back buffer into the view (called by its paint event).
-void PaintBackBuffer(QPainter& painter);
+// ---------------------------------------------------------------- showing
+// (screen.cpp)
+
+// Paints the shown area as the window shows it (bars and field, device
+// pixel for device pixel), with its top-left at the painter's origin; ratio
+// is the painter's device pixel ratio. The view's paint event and
+// PaintShownFrame.
+void PaintShown(QPainter& painter, qreal ratio);
+// Makes the back buffer the field of the shown size at its scale, keeping
+// the last frame (scaled) until the next one is drawn. The one place that
+// sets the back buffer's size and scale: OpenGameScreen, a change of the
+// shown size outside a pass, and BeginDrawing after one during a pass.
+void ShapeBackBuffer();
+// The view's size (or its screen's pixel ratio) changed, or full screen
+// came or went.
+void FollowShownSize();
+// The part of the view the field covers (logical pixels): what
+// PresentFrame repaints.
+QRect FieldInView();
+// Keys of the window rather than the game: F11 (full screen), F10 and the
+// menus' mnemonics while the bar is hidden. True when the key was taken.
+bool TakeWindowKey(const QKeyEvent& event);
+// The window's state changed (full screen by F11 or the window manager):
+// the bar and the pointer follow.
+void FollowWindowState();
+// The pointer moved over the view: shown again, hidden after a while in
+// full screen.
+void PointerMoved();
+// In full screen the bar shows only while a menu is open; called when the
+// menus have closed.
+void HideBarInFullScreen();
+// The window's size at opening: 800 x 600 content, or less to fit a small
+// screen; and its place, centred. Called by OpenGameWindow before it shows
+// the window.
+void PlaceGameWindow();
+// Called by OpenGameWindow once the window is shown: moved to a screen of
+// another pixel ratio, the back buffer follows.
+void FollowScreenChanges();
 // The game window becomes the key window again (after a dialog).
 void ReactivateGameWindow();
 

@@ -21,6 +21,22 @@ QString MenuText(const std::string& text) {
     return QString::fromUtf8(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A title of the bar as given, with a mnemonic (Alt and the letter opens
+// the menu) on its first letter that no title before it has taken.
+QString TitleText(const std::string& title) {
+    QString text = MenuText(title);
+    QList<QKeySequence> taken;
+    for (QAction* action : State().menuBar->actions()) taken << QKeySequence::mnemonic(action->text());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isLetterOrNumber()) continue;
+        QString marked = text;
+        marked.insert(i, QLatin1Char('&'));
+        const QKeySequence mnemonic = QKeySequence::mnemonic(marked);
+        if (!mnemonic.isEmpty() && !taken.contains(mnemonic)) return marked;
+    }
+    return text;
+}
+
 void SendOnTrigger(QAction* action, int identifier) {
     QObject::connect(action, &QAction::triggered, action, [identifier] {
         PushRaw({RawKind::Menu, Key::Return, identifier});
@@ -48,9 +64,9 @@ void CreateMenuBar() {
     style->setParent(s.menuBar);
     s.menuBar->setStyle(style);
 
-    QMenu* appMenu = s.menuBar->addMenu(QStringLiteral("ZORVANDER"));
+    QMenu* appMenu = s.menuBar->addMenu(TitleText(ApplicationMenuTitle));
     s.menus.push_back(appMenu);
-    s.aboutAction = appMenu->addAction(QStringLiteral("About ZORVANDER"));
+    s.aboutAction = appMenu->addAction(QString::fromUtf8(AboutItemText));
     s.aboutAction->setMenuRole(QAction::AboutRole);
     s.aboutAction->setEnabled(false);
     SendOnTrigger(s.aboutAction, AppAboutItem);
@@ -71,6 +87,7 @@ void HoldWhileMenuOpen() {
     for (int i = 0; i < 8 && QApplication::activePopupWidget() != nullptr; ++i) {
         QApplication::activePopupWidget()->close();
     }
+    HideBarInFullScreen();
 }
 
 void KeepKeyboardOnView() {
@@ -101,7 +118,7 @@ bool BuildMenuBar() { return State().menuBar != nullptr; }
 void AddMenu(const std::string& title) {
     Backend& s = State();
     if (s.menuBar == nullptr) return;
-    s.menus.push_back(s.menuBar->addMenu(MenuText(title)));
+    s.menus.push_back(s.menuBar->addMenu(TitleText(title)));
 }
 
 void AddMenuItem(int identifier, const std::string& text) {

@@ -1,10 +1,14 @@
-// Inspection of the Qt backend, for its tests. The program never includes
-// this header.
+// What the Qt backend offers beyond platform.h: how the surface is shown
+// (full screen, the shown size, the scale) for the game binary, the tools
+// and the benchmarks, and inspection for its tests. The program never
+// includes this header.
 #pragma once
 
 #include <QFont>
 #include <QImage>
+#include <QRect>
 #include <QRectF>
+#include <QSize>
 
 #include <cstddef>
 #include <string>
@@ -25,8 +29,43 @@ QAction* QuitAction();
 // The first action with this program identifier, or null.
 QAction* FindMenuAction(int identifier);
 
-// The 800 x 600 surface the drawing operations paint (at the screen's
-// device pixel ratio).
+// ---------------------------------------------------------------- showing
+//
+// The 800 x 600 surface is painted at the size it is shown, 4:3 kept, with
+// black bars where the shown area is wider or taller: shapes and text are
+// painted at that scale, never a small image blown up.
+
+// Full screen on or off: F11 in the window, and the game binary's
+// --fullscreen before the window opens (it then opens in full screen).
+// Leaving it gives the window back its size and place.
+void SetFullScreen(bool on);
+bool IsFullScreen();
+
+// Shows the surface at width x height device pixels from now on, exactly
+// as full screen at that size shows it (the same field, bars and scale),
+// without any window or window manager: the window's size no longer
+// counts. 0 x 0 gives the say back to the window. For rendering recorded
+// games to a file and for the benchmarks; call it outside a drawing pass.
+void SetShownSize(int width, int height);
+// The area the field is shown in, in device pixels: the game view (the
+// window's content, or the whole screen in full screen), or what
+// SetShownSize set.
+QSize ShownSize();
+// The field of that area, in device pixels; the rest shows black bars.
+QRect FieldRect();
+// The field for any shown size: the largest 4:3 rectangle, centred.
+QRect FieldRectFor(const QSize& shown);
+// Device pixels per surface pixel: what the drawing scales by. Anything
+// kept from one frame to the next at device resolution (a cache of drawn
+// text, say) must be keyed on it.
+double Scale();
+// Paints the whole shown area, bars and field, as the window shows it,
+// into frame (made the shown size, device pixel ratio 1, when it is not).
+// The view's paint takes the same path.
+void PaintShownFrame(QImage& frame);
+
+// The surface the drawing operations paint: the field at the scale (its
+// device pixel ratio is the scale).
 const QImage& BackBuffer();
 // The font PrepareFont made for this number (a default font when none).
 QFont PreparedFont(int number);

@@ -301,6 +301,28 @@ def test_install(args):
 
 # ---------------------------------------------------------------- package
 
+def check_hardening(deb):
+    """The packaged binary as the hardening flags make it: relocations
+    read-only and bound at start-up, and on amd64 its functions compiled for
+    control-flow protection (an ENDBR64 landing pad at each; the binary as a
+    whole is not marked, since Debian 12's C start-up files are not)."""
+    with tempfile.TemporaryDirectory(prefix="zv-deb-") as folder:
+        run(["dpkg-deb", "-x", deb, folder])
+        binary = os.path.join(folder, "usr/games/zorvander")
+        dynamic = run(["readelf", "-d", binary]).stdout.decode()
+        headers = run(["readelf", "-l", binary]).stdout.decode()
+        code = run(["objdump", "-d", binary]).stdout.decode() if "amd64" in deb else ""
+    if "BIND_NOW" not in dynamic and not re.search(r"FLAGS_1.*\bNOW\b", dynamic):
+        raise Failure(f"the packaged binary is not linked with -z now:\n{dynamic}")
+    if "GNU_RELRO" not in headers:
+        raise Failure("the packaged binary has no read-only relocations (GNU_RELRO)")
+    pads = code.count("endbr64")
+    if "amd64" in deb and pads < 500:
+        raise Failure(f"the packaged binary has {pads} ENDBR64 landing pads: not built with -fcf-protection")
+    log("the packaged binary: relocations read-only and bound at start-up"
+        + (f", {pads} control-flow landing pads" if pads else ""))
+
+
 def test_package(args):
     debs = glob.glob(os.path.join(args.folder, f"zorvander_{args.version}_*.deb"))
     if not debs:
@@ -343,12 +365,15 @@ def test_package(args):
         raise Failure(f"{deb}: missing {sorted(expected - found)}, unexpected {sorted(found - expected)}")
     log(f"dpkg-deb --contents: the {len(found)} expected files, root-owned, modes 0644/0755")
 
-    result = run(["lintian", "--allow-root", "--no-tag-display-limit", deb], check=False)
+    # Info tags too: the hardening tags of a binary built without a
+    # feature are among them.
+    result = run(["lintian", "--allow-root", "--display-info", "--no-tag-display-limit", deb], check=False)
     report = result.stdout.decode(errors="replace")
-    errors = [line for line in report.splitlines() if line.startswith("E:")]
+    errors = [line for line in report.splitlines() if line.startswith("E:") or " hardening-" in line]
     if errors or result.returncode not in (0, 1):
         raise Failure(f"lintian (status {result.returncode}):\n{report}{result.stderr.decode(errors='replace')}")
-    log("lintian: no errors" + (f"; {report.count(chr(10))} other tags:\n{report}" if report else ""))
+    log("lintian: no errors, no hardening tag" + (f"; {report.count(chr(10))} other tags:\n{report}" if report else ""))
+    check_hardening(deb)
 
     # apt can satisfy every dependency from this system's archives.
     run(["apt-get", "--simulate", "-q", "install", os.path.abspath(deb)], timeout=300)

@@ -247,6 +247,8 @@ def test_about(s):
     s.choose_menu_item(*MENU["about"])
     box = s.wait_dialog()
     s.screenshot("about.png", box)
+    if s.window_name(box) != "About ZORVANDER":
+        raise Failure(f'the About box is titled "{s.window_name(box)}", expected "About ZORVANDER"')
     s.press("Return")
     s.wait_dialog_closed(box)
     if s.process.poll() is not None:

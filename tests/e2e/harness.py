@@ -6,6 +6,7 @@ a pixel colour reached, the process ended) with a generous deadline, and only
 the processes started here are stopped, by their ids.
 """
 
+import argparse
 import os
 import re
 import shutil
@@ -33,6 +34,32 @@ def _run(args, env=None, timeout=30, check=True, data=None):
         raise Failure(f"{' '.join(args)} failed ({result.returncode}): "
                       f"{result.stderr.decode(errors='replace').strip()}")
     return result
+
+
+def command_line(tests):
+    """The arguments of a test script: the game, the close helper, the replay
+    tool (absolute paths), the artefacts folder (made) and one of tests."""
+    parser = argparse.ArgumentParser()
+    for option in ("--game", "--close-helper", "--replay-tool", "--artefacts"):
+        parser.add_argument(option, required=True)
+    parser.add_argument("test", choices=sorted(tests))
+    args = parser.parse_args()
+    args.game, args.close_helper, args.replay_tool = (
+        os.path.abspath(path) for path in (args.game, args.close_helper, args.replay_tool))
+    os.makedirs(args.artefacts, exist_ok=True)
+    return args
+
+
+def report(args, run):
+    """Runs the test and prints its outcome; the exit status."""
+    try:
+        run()
+    except Failure as error:
+        print(f"FAIL {args.test}: {error}")
+        print(f"artefacts in {args.artefacts}")
+        return 1
+    print(f"PASS {args.test}")
+    return 0
 
 
 _T0 = time.monotonic()
@@ -103,8 +130,9 @@ class Image:
 
 
 class Session:
-    def __init__(self, game, artefacts, name, start_game=True):
+    def __init__(self, game, artefacts, name, start_game=True, screen=(SCREEN_W, SCREEN_H)):
         self.game = game
+        self.screen = screen
         self.artefacts = artefacts
         self.name = name
         self.start_game = start_game
@@ -160,7 +188,7 @@ class Session:
             log = open(os.path.join(self.artefacts, f"{self.name}.xvfb.log"), "wb")
             self._logs = getattr(self, "_logs", []) + [log]
             self.xvfb = subprocess.Popen(
-                ["Xvfb", f":{candidate}", "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24",
+                ["Xvfb", f":{candidate}", "-screen", "0", f"{self.screen[0]}x{self.screen[1]}x24",
                  "-nolisten", "tcp", "-noreset"],
                 stdout=log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
             self.display = candidate
@@ -249,7 +277,9 @@ class Session:
         out = self.x(["xdotool", "getwindowfocus"], check=False).stdout.decode().strip()
         return out.isdigit() and int(out) == (wid or self.window)
 
-    def grab(self, x=0, y=0, width=SCREEN_W, height=SCREEN_H):
+    def grab(self, x=0, y=0, width=None, height=None):
+        width = self.screen[0] if width is None else width
+        height = self.screen[1] if height is None else height
         data = self.x(["import", "-silent", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
                        "+repage", "-depth", "8", "rgb:-"]).stdout
         if len(data) != width * height * 3:

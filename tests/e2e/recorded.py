@@ -6,7 +6,6 @@ by zv-replay on the headless backend, and watched with --watch.
 Usage: recorded.py --game PATH --close-helper PATH --replay-tool PATH --artefacts DIR TEST
 """
 
-import argparse
 import json
 import os
 import signal
@@ -18,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (MENU, game_over_screen, leaderboard_screen, pause_screen,  # noqa: E402
                  play_screen, score_text, ship_centre, start_play, title_screen)
-from harness import CONTENT_W, Failure, Session, log, wait_for  # noqa: E402
+from harness import CONTENT_W, Failure, Session, command_line, log, report, wait_for  # noqa: E402
 
 # Deadlines of the phases of play, in seconds of a loaded machine.
 KILL_AND_RELOAD_TIMEOUT = 240
@@ -347,26 +346,15 @@ TESTS = {
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
-    parser.add_argument("--close-helper", required=True)
-    parser.add_argument("--replay-tool", required=True)
-    parser.add_argument("--artefacts", required=True)
-    parser.add_argument("test", choices=sorted(TESTS))
-    args = parser.parse_args()
-    os.makedirs(args.artefacts, exist_ok=True)
-    try:
-        e2e.load_menus(os.path.abspath(args.replay_tool))
-        with Session(os.path.abspath(args.game), args.artefacts, args.test, start_game=False) as s:
-            s.close_helper = os.path.abspath(args.close_helper)
-            s.replay_tool = os.path.abspath(args.replay_tool)
+    args = command_line(TESTS)
+
+    def run():
+        e2e.load_menus(args.replay_tool)
+        with Session(args.game, args.artefacts, args.test, start_game=False) as s:
+            s.close_helper = args.close_helper
+            s.replay_tool = args.replay_tool
             TESTS[args.test](s)
-    except Failure as error:
-        print(f"FAIL {args.test}: {error}")
-        print(f"artefacts in {args.artefacts}")
-        return 1
-    print(f"PASS {args.test}")
-    return 0
+    return report(args, run)
 
 
 if __name__ == "__main__":

@@ -74,20 +74,24 @@ TEST_F(DialogTest, AskYesNoAnswers) {
     const Case cases[] = {
         {"Yes", [](QWidget* d) { Click(d, "Yes"); }, true},
         {"No", [](QWidget* d) { Click(d, "No"); }, false},
-        {"Return", [](QWidget* d) { Type(d, Qt::Key_Return); }, true},
+        // No is the default: a Return pressed by reflex keeps the scores.
+        {"Return", [](QWidget* d) { Type(d, Qt::Key_Return); }, false},
         {"Escape", [](QWidget* d) { Type(d, Qt::Key_Escape); }, false},
     };
     for (const Case& c : cases) {
-        QString title, text;
+        QString title, text, defaultButton;
         WhenDialogOpens([&](QWidget* dialog) {
-            title = dialog->windowTitle();
-            text = static_cast<QMessageBox*>(dialog)->text();
+            auto* box = static_cast<QMessageBox*>(dialog);
+            title = box->windowTitle();
+            text = box->text();
+            defaultButton = box->defaultButton()->text().remove(QLatin1Char('&'));
             c.answer(dialog);
         });
         EXPECT_EQ(AskYesNo("Clear High Scores", "Are you sure you want to clear all high scores?"), c.expected)
             << c.name;
         EXPECT_EQ(title, QStringLiteral("Clear High Scores"));
         EXPECT_EQ(text, QStringLiteral("Are you sure you want to clear all high scores?"));
+        EXPECT_EQ(defaultButton, QStringLiteral("No"));
     }
 }
 
@@ -188,9 +192,10 @@ TEST_F(DialogTest, ShowAlertButtonsInOrderTheFirstTheDefault) {
          }, 0},
     };
     for (const Case& c : cases) {
-        QString text, details, defaultButton;
+        QString title, text, details, defaultButton;
         WhenDialogOpens([&](QWidget* dialog) {
             auto* box = static_cast<QMessageBox*>(dialog);
+            title = box->windowTitle();
             text = box->text();
             details = box->informativeText();
             defaultButton = box->defaultButton()->text();
@@ -198,6 +203,7 @@ TEST_F(DialogTest, ShowAlertButtonsInOrderTheFirstTheDefault) {
         });
         EXPECT_EQ(ShowAlert("ZORVANDER v1.02\n(Intel)", "\nA retro arcade game\n\rby someone\n", buttons), c.expected)
             << c.name;
+        EXPECT_EQ(title, QStringLiteral("About ZORVANDER"));
         EXPECT_EQ(text, QStringLiteral("ZORVANDER v1.02\n(Intel)"));
         EXPECT_EQ(defaultButton, QStringLiteral("Ok"));
         EXPECT_TRUE(details.contains(QStringLiteral("A retro arcade game")));

@@ -312,10 +312,16 @@ TEST_F(MenuKeyboardTest, AnOpenMenuHoldsNextWindowEventUntilItCloses) {
 
 class MenuTest : public QtBackendTest {};
 
+// The text a menu's title shows: its mnemonic marker is not shown.
+QString Shown(const QAction* title) { return title->iconText(); }
+
+QKeySequence Alt(Qt::Key key) { return QKeySequence(QKeyCombination(Qt::AltModifier, key)); }
+
 TEST_F(MenuTest, ApplicationMenuComesFirstWithAboutAndQuit) {
     const QList<QAction*> bar = qtbackend::MenuBarWidget()->actions();
     ASSERT_FALSE(bar.isEmpty());
-    EXPECT_EQ(bar.front()->text(), QStringLiteral("ZORVANDER"));
+    EXPECT_EQ(Shown(bar.front()), QStringLiteral("ZORVANDER"));
+    EXPECT_EQ(QKeySequence::mnemonic(bar.front()->text()), Alt(Qt::Key_Z));
     QAction* about = qtbackend::AboutAction();
     QAction* quit = qtbackend::QuitAction();
     EXPECT_EQ(about->text(), QStringLiteral("About ZORVANDER"));
@@ -350,8 +356,11 @@ TEST_F(MenuTest, ProgramMenusHoldItemsSeparatorsAndTexts) {
     ASSERT_EQ(bar.size(), before + 2);
     QAction* gameMenu = bar[before];
     QAction* difficultyMenu = bar[before + 1];
-    EXPECT_EQ(gameMenu->text(), QStringLiteral("Game"));
-    EXPECT_EQ(difficultyMenu->text(), QStringLiteral("Difficulty"));
+    EXPECT_EQ(Shown(gameMenu), QStringLiteral("Game"));
+    EXPECT_EQ(Shown(difficultyMenu), QStringLiteral("Difficulty"));
+    // Alt and the title's letter open the menu.
+    EXPECT_EQ(QKeySequence::mnemonic(gameMenu->text()), Alt(Qt::Key_G));
+    EXPECT_EQ(QKeySequence::mnemonic(difficultyMenu->text()), Alt(Qt::Key_D));
     QStringList game;
     for (QAction* action : gameMenu->menu()->actions()) {
         game << (action->isSeparator() ? QStringLiteral("-") : action->text());
@@ -396,11 +405,12 @@ TEST_F(MenuTest, CheckMarksChangeOnlyByTheProgram) {
     EXPECT_TRUE(medium->isChecked());
 }
 
-TEST_F(MenuTest, WindowIsFixedSizeWithTheContentBelowTheBar) {
+TEST_F(MenuTest, WindowOpensAt800x600UnderTheBarAndCanBeResized) {
     QMainWindow* window = qtbackend::GameWindowWidget();
     QWidget* view = qtbackend::GameViewWidget();
     EXPECT_EQ(view->size(), QSize(800, 600));
-    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_LT(window->minimumSize().height(), 600);
+    EXPECT_GT(window->maximumSize().height(), 2160);
     EXPECT_GE(view->mapTo(window, QPoint(0, 0)).y(), qtbackend::MenuBarWidget()->height());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ZORVANDER v1.02"));
     ChangeWindowTitle("ZORVANDER v1.02 (Easy Difficulty)");
@@ -408,7 +418,7 @@ TEST_F(MenuTest, WindowIsFixedSizeWithTheContentBelowTheBar) {
     const Qt::WindowFlags flags = window->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowMaximizeButtonHint);
 }
 
 }  // namespace

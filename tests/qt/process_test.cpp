@@ -166,7 +166,7 @@ TEST(ProcessTest, GameWithoutADisplayExitsZeroSilently) {
 // display that cannot be reached, a game that looked for it would end at
 // once, silently, with status 0.
 TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
-    const std::string usage = "Usage: zorvander [--help | --version | --record FILE | --watch FILE]\n";
+    const std::string usage = "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE | --watch FILE]]\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -178,7 +178,9 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
         {{"--help"}, 0, usage, ""},
         {{"-h"}, 0, usage, ""},
         {{"--version", "--help"}, 0, usage, ""},
-        {{"--fullscreen"}, 2, "", "zorvander: unknown option '--fullscreen' (try 'zorvander --help')\n"},
+        {{"--fullscreen", "--help"}, 0, usage, ""},
+        {{"--full-screen"}, 2, "", "zorvander: unknown option '--full-screen' (try 'zorvander --help')\n"},
+        {{"--fullscreen", "extra"}, 2, "", "zorvander: unexpected argument 'extra' (try 'zorvander --help')\n"},
         {{"-v"}, 2, "", "zorvander: unknown option '-v' (try 'zorvander --help')\n"},
         {{"level3"}, 2, "", "zorvander: unexpected argument 'level3' (try 'zorvander --help')\n"},
         {{"--version", "extra"}, 2, "", "zorvander: unexpected argument 'extra' (try 'zorvander --help')\n"},

@@ -1,0 +1,322 @@
+// How the 800 x 600 field is shown: in the game view (the window's content,
+// or the whole screen in full screen), or at a size set without any window,
+// scaled to fit with its 4:3 shape kept and black bars around it. The scale
+// is one value that the drawing reads, and ShapeBackBuffer alone gives the
+// back buffer its size and scale. Also full screen itself: the pointer
+// hidden in it, and the menu bar shown there only while a menu is open.
+#include "platform/qt/internal.h"
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtbackend {
+
+namespace {
+
+// How long a pointer that stopped moving stays shown over the game in
+// full screen.
+constexpr int PointerShownMs = 1500;
+// The smallest content the window can be made.
+constexpr int SmallestWidth = 200;
+constexpr int SmallestHeight = 150;
+// Room kept above the content for the window manager's title bar when
+// the window opens (the frame's size is known only once it is shown).
+constexpr int TitleBarRoom = 40;
+
+QSize DeviceSize(const QSize& size, qreal ratio) {
+    return {static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio))};
+}
+
+// The shown area in the view's device pixels. In full screen it is the
+// whole window: the bar, shown there while a menu is open, then covers the
+// top of the field instead of moving it.
+QRect ShownAreaInView() {
+    const Backend& s = State();
+    if (!s.shownOverride.isEmpty()) return {QPoint(0, 0), s.shownOverride};
+    if (s.view == nullptr) return {};
+    const qreal ratio = s.view->devicePixelRatio();
+    if (!s.window->isFullScreen()) return {QPoint(0, 0), DeviceSize(s.view->size(), ratio)};
+    const QPoint offset = s.view->mapTo(s.window, QPoint(0, 0));
+    return {QPoint(static_cast<int>(std::lround(-offset.x() * ratio)), static_cast<int>(std::lround(-offset.y() * ratio))),
+            DeviceSize(s.window->size(), ratio)};
+}
+
+// Device pixels per surface pixel for a shown size: the field as large as
+// fits.
+double ScaleFor(const QSize& shown) {
+    return std::min(shown.width() / double(ScreenWidth), shown.height() / double(ScreenHeight));
+}
+
+// The largest 4:3 size inside room, no smaller than the smallest content.
+QSize FitField(const QSize& room) {
+    const double scale = ScaleFor(room);
+    return {std::max(SmallestWidth, static_cast<int>(ScreenWidth * scale)),
+            std::max(SmallestHeight, static_cast<int>(ScreenHeight * scale))};
+}
+
+void ShowPointer() {
+    Backend& s = State();
+    s.view->unsetCursor();
+    if (s.pointerTimer != nullptr) s.pointerTimer->stop();
+}
+
+void HidePointer() {
+    Backend& s = State();
+    if (s.window->isFullScreen()) s.view->setCursor(Qt::BlankCursor);
+}
+
+QAction* FirstEnabled(const QList<QAction*>& actions) {
+    for (QAction* action : actions) {
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled()) return action;
+    }
+    return nullptr;
+}
+
+// Opens a menu of the bar from the keyboard, its first item active, as a
+// mnemonic does; the bar is shown first if full screen hides it.
+void OpenBarMenu(QAction* title) {
+    Backend& s = State();
+    if (s.menuBar == nullptr || title == nullptr || title->menu() == nullptr) return;
+    if (s.menuBar->isHidden()) {
+        s.menuBar->show();
+        s.window->layout()->activate();
+    }
+    s.menuBar->setActiveAction(title);
+    QMenu* menu = title->menu();
+    if (QAction* first = FirstEnabled(menu->actions())) menu->setActiveAction(first);
+}
+
+// The bar's title whose mnemonic the key is (Alt and a letter), for when
+// the bar is hidden and its own shortcuts are off.
+QAction* MnemonicTitle(const QKeyEvent& event) {
+    const Backend& s = State();
+    if (s.menuBar == nullptr || event.modifiers() != Qt::AltModifier) return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(event.key())));
+    for (QAction* title : s.menuBar->actions()) {
+        if (QKeySequence::mnemonic(title->text()) == pressed) return title;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QRect FieldRectFor(const QSize& shown) {
+    if (shown.isEmpty()) return {};
+    const double scale = ScaleFor(shown);
+    const int width = std::clamp(static_cast<int>(std::lround(ScreenWidth * scale)), 1, shown.width());
+    const int height = std::clamp(static_cast<int>(std::lround(ScreenHeight * scale)), 1, shown.height());
+    return {(shown.width() - width) / 2, (shown.height() - height) / 2, width, height};
+}
+
+QSize ShownSize() { return State().shown; }
+QRect FieldRect() { return State().field; }
+double Scale() { return State().scale; }
+
+void ShapeBackBuffer() {
+    Backend& s = State();
+    s.reshapePending = false;
+    s.field = FieldRectFor(s.shown);
+    s.scale = s.field.isEmpty() ? 1.0 : ScaleFor(s.shown);
+    QImage image(s.field.size(), QImage::Format_RGB32);
+    if (!image.isNull()) {
+        image.setDevicePixelRatio(s.scale);
+        image.fill(Qt::black);
+        // The last frame stays on show, scaled, until the next is drawn.
+        if (!s.backBuffer.isNull()) {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            // Device pixels (QPainter scales by a pixel ratio from 1 up).
+            const qreal ratio = std::max<qreal>(1.0, image.devicePixelRatio());
+            painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio));
+            painter.drawImage(QRectF(image.rect()), s.backBuffer, QRectF(s.backBuffer.rect()));
+        }
+    }
+    s.backBuffer = std::move(image);
+}
+
+void FollowShownSize() {
+    Backend& s = State();
+    if (!s.screenOpen) return;
+    const QSize shown = ShownAreaInView().size();
+    if (shown == s.shown && !s.backBuffer.isNull()) return;
+    s.shown = shown;
+    if (s.pass) {
+        s.reshapePending = true;
+        return;
+    }
+    ShapeBackBuffer();
+}
+
+void SetShownSize(int width, int height) {
+    State().shownOverride = width > 0 && height > 0 ? QSize(width, height) : QSize();
+    FollowShownSize();
+}
+
+void PaintShown(QPainter& painter, qreal ratio) {
+    const Backend& s = State();
+    painter.save();
+    // Device pixels from here on, so the field is copied pixel for pixel.
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio), true);
+    const QRegion bars = QRegion(QRect(QPoint(0, 0), s.shown)) - QRegion(s.field);
+    for (const QRect& bar : bars) painter.fillRect(bar, Qt::black);
+    if (s.backBuffer.isNull()) {
+        painter.fillRect(s.field, Qt::black);
+    } else {
+        painter.drawImage(QRectF(s.field), s.backBuffer, QRectF(s.backBuffer.rect()));
+    }
+    painter.restore();
+}
+
+void PaintShownFrame(QImage& frame) {
+    const Backend& s = State();
+    if (frame.size() != s.shown || frame.format() != QImage::Format_RGB32) {
+        frame = QImage(s.shown, QImage::Format_RGB32);
+    }
+    if (frame.isNull()) return;
+    frame.setDevicePixelRatio(1.0);
+    QPainter painter(&frame);
+    PaintShown(painter, 1.0);
+}
+
+// ---------------------------------------------------------------- the view
+
+void GameView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatio();
+    const QRect area = ShownAreaInView();
+    // Whatever of the view the shown area leaves out (a shown size set by
+    // SetShownSize) is black.
+    const QRegion outside = QRegion(QRect(QPoint(0, 0), DeviceSize(size(), ratio))) - QRegion(area);
+    painter.save();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio), true);
+    for (const QRect& part : outside) painter.fillRect(part, Qt::black);
+    painter.restore();
+    painter.translate(area.x() / ratio, area.y() / ratio);
+    PaintShown(painter, ratio);
+}
+
+void GameView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FollowShownSize();
+}
+
+void GameView::mouseMoveEvent(QMouseEvent* event) {
+    PointerMoved();
+    QWidget::mouseMoveEvent(event);
+}
+
+void PointerMoved() {
+    Backend& s = State();
+    if (s.view == nullptr || !s.window->isFullScreen()) return;
+    s.view->unsetCursor();
+    if (s.pointerTimer == nullptr) {
+        s.pointerTimer = new QTimer(s.view);
+        s.pointerTimer->setSingleShot(true);
+        QObject::connect(s.pointerTimer, &QTimer::timeout, s.view, [] { HidePointer(); });
+    }
+    s.pointerTimer->start(PointerShownMs);
+}
+
+// The part of the view the field covers, for presenting a frame.
+QRect FieldInView() {
+    const Backend& s = State();
+    if (s.view == nullptr) return {};
+    const qreal ratio = s.view->devicePixelRatio();
+    const QRectF field = QRectF(s.field.translated(ShownAreaInView().topLeft()));
+    return QRectF(field.topLeft() / ratio, field.size() / ratio).toAlignedRect();
+}
+
+// ---------------------------------------------------------------- window
+
+void PlaceGameWindow() {
+    Backend& s = State();
+    const int bar = s.menuBar != nullptr ? s.menuBar->sizeHint().height() : 0;
+    QSize content(ScreenWidth, ScreenHeight);
+    QRect area;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        area = screen->availableGeometry();
+        const QSize room(area.width(), area.height() - TitleBarRoom - bar);
+        if (room.width() < ScreenWidth || room.height() < ScreenHeight) content = FitField(room);
+    }
+    s.view->setMinimumSize(SmallestWidth, SmallestHeight);
+    s.window->resize(content.width(), content.height() + bar);
+    if (!area.isEmpty()) {
+        s.window->move(area.x() + (area.width() - s.window->width()) / 2,
+                       area.y() + (area.height() - s.window->height()) / 2);
+    }
+    if (s.wantFullScreen) s.window->setWindowState(s.window->windowState() | Qt::WindowFullScreen);
+    FollowWindowState();
+}
+
+void FollowScreenChanges() {
+    Backend& s = State();
+    if (QWindow* handle = s.window->windowHandle()) {
+        QObject::connect(handle, &QWindow::screenChanged, s.window, [] { FollowShownSize(); });
+    }
+}
+
+void SetFullScreen(bool on) {
+    Backend& s = State();
+    s.wantFullScreen = on;
+    if (s.window == nullptr) return;
+    const Qt::WindowStates state = s.window->windowState();
+    s.window->setWindowState(on ? state | Qt::WindowFullScreen : state & ~Qt::WindowFullScreen);
+    FollowWindowState();
+}
+
+bool IsFullScreen() {
+    const Backend& s = State();
+    return s.window != nullptr ? s.window->isFullScreen() : s.wantFullScreen;
+}
+
+void FollowWindowState() {
+    Backend& s = State();
+    if (s.window == nullptr || s.view == nullptr) return;
+    const bool full = s.window->isFullScreen();
+    s.wantFullScreen = full;
+    if (s.menuBar != nullptr) s.menuBar->setVisible(!full || QApplication::activePopupWidget() != nullptr);
+    s.view->setMouseTracking(full);
+    if (full) {
+        HidePointer();
+    } else {
+        ShowPointer();
+    }
+    FollowShownSize();
+    s.view->update();
+}
+
+void HideBarInFullScreen() {
+    Backend& s = State();
+    if (s.window == nullptr || s.menuBar == nullptr || !s.window->isFullScreen()) return;
+    if (QApplication::activePopupWidget() == nullptr) s.menuBar->hide();
+}
+
+bool TakeWindowKey(const QKeyEvent& event) {
+    Backend& s = State();
+    if (event.key() == Qt::Key_F11 && event.modifiers() == Qt::NoModifier) {
+        if (!event.isAutoRepeat()) SetFullScreen(!IsFullScreen());
+        return true;
+    }
+    if (s.menuBar == nullptr) return false;
+    if (event.key() == Qt::Key_F10 && event.modifiers() == Qt::NoModifier) {
+        if (!event.isAutoRepeat()) OpenBarMenu(FirstEnabled(s.menuBar->actions()));
+        return true;
+    }
+    if (!s.menuBar->isHidden()) return false;
+    QAction* title = MnemonicTitle(event);
+    if (title != nullptr) OpenBarMenu(title);
+    return title != nullptr;
+}
+
+}  // namespace qtbackend
