@@ -4,7 +4,6 @@
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
 
-#include "platform/audio/engine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -421,7 +420,5 @@ void OpenWithSystem(const std::string& address) {
     if (!url.isValid() || url.isEmpty()) return;
     QDesktopServices::openUrl(url);
 }
-
-bool StartSoundOutput() { return audio::StartEngine(true); }
 
 }  // namespace qtbackend::service
