@@ -5,7 +5,7 @@
 # Builds what it runs in build/ first. Takes about five minutes, most of
 # them losing a game for the game-over screen (--no-game-over skips it).
 #
-#   scripts/cpu-share.sh [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
+#   scripts/cpu-share.sh [--game PATH] [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
 #
 # See scripts/measure_screens.py for what each figure is.
 set -euo pipefail

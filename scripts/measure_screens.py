@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """What the game costs while it waits, measured in a real X window.
 
-    measure_screens.py cpu-share --build DIR [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
-    measure_screens.py startup   --build DIR [--rounds N] [--no-sound-server]
+    measure_screens.py cpu-share --build DIR [--game PATH] [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
+    measure_screens.py startup   --build DIR [--game PATH] [--rounds N] [--no-sound-server]
 
 Both run a private Xvfb with openbox (tests/e2e/harness.py) and, when
 `pulseaudio` is installed, a private sound server with a null sink, so the
 sound engine runs on a real output as on a desktop (without one, the audio
-library falls back to its null device). They print figures and judge
+library falls back to its null device, which also runs a thread). They print figures and judge
 nothing. Called by scripts/cpu-share.sh and scripts/startup-time.sh.
 
 cpu-share: the game's CPU share of one core on the title, play (level 1
@@ -19,9 +19,12 @@ share; then the same for a bare Qt window of the same size, waiting and
 presenting 60 unchanging frames a second.
 
 startup: exec to the window mapped and to its first frame drawn (the title
-screen's background at the bottom-left corner), for the game and the bare
-window in turns, over N rounds after one round of warming up; medians and
-quartiles side by side.
+screen's background at the bottom-left corner), and the CPU time the main
+thread had used when the window was mapped (which other programs' load does
+not lengthen, though it counts what the game did after showing the window
+until the window system mapped it), for the game and the bare window in
+turns, over N rounds after one round of warming up; medians and quartiles
+side by side.
 """
 
 import argparse
@@ -87,13 +90,15 @@ def measure(pid, seconds, server=None):
 
 def start_sound_server(session, enabled):
     """A private PulseAudio server with a null sink in the session's runtime
-    folder, or None when not wanted or not installed."""
+    folder, or None when not wanted or not installed. Like a desktop's, it
+    suspends its sink once no stream has played for a few seconds."""
     if not enabled or shutil.which("pulseaudio") is None:
         return None
     env = dict(session.env)
     server = subprocess.Popen(
         ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-         "--load=module-null-sink", "--load=module-native-protocol-unix"],
+         "--load=module-null-sink", "--load=module-native-protocol-unix",
+         "--load=module-suspend-on-idle"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
     socket = os.path.join(env["XDG_RUNTIME_DIR"], "pulse", "native")
     wait_for(lambda: server.poll() is None and os.path.exists(socket), "the sound server's socket", 30)
@@ -224,15 +229,22 @@ def cpu_share(args):
                 stop(server)
     print()
     print_rows(f"CPU share of one core over {args.seconds:g} s per screen, after {args.settle:g} s of settling\n"
-               f"(Xvfb with openbox; sound: {sound_name(server)})", rows, server)
+               f"(Xvfb with openbox; sound: {sound_name(server)}; load average {load_average()})",
+               rows, server)
 
 
 # ---------------------------------------------------------------- start-up
 
 def time_start(s, program, colour_args):
+    """(mapped, drawn, main thread's CPU at the map) in ms, and the size."""
     out = s.x([s.map_timer, *colour_args, *program], timeout=60).stdout.decode().split()
-    # mapped MS drawn MS size WxH
-    return float(out[1]), float(out[3]), out[5]
+    # mapped MS drawn MS size WxH main-thread-cpu MS
+    return (float(out[1]), float(out[3]), float(out[7])), out[5]
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
 
 
 def quartiles(values):
@@ -246,22 +258,26 @@ def startup(args):
             s.map_timer = args.map_timer
             server = start_sound_server(s, args.sound_server)
             try:
-                _, _, size = time_start(s, [args.game], [])  # warming up; the window's size
+                _, size = time_start(s, [args.game], [])  # warming up; the window's size
                 bare = [args.bare_window, "--size", size]
                 time_start(s, bare, [])
+                loads = [load_average()]
                 times = {"game": [], "bare": []}
                 for round_ in range(args.rounds):
                     order = [("game", [args.game]), ("bare", bare)]
                     for name, program in order if round_ % 2 == 0 else reversed(order):
-                        times[name].append(time_start(s, program, [])[:2])
+                        times[name].append(time_start(s, program, [])[0])
                     log(f"round {round_ + 1}: game {times['game'][-1]}, bare {times['bare'][-1]}")
+                loads.append(load_average())
             finally:
                 stop(server)
     print()
     print(f"Start-up over {args.rounds} rounds (after one warming up), milliseconds from exec;\n"
-          f"Xvfb with openbox; window {size}; sound: {sound_name(server)}")
+          f"Xvfb with openbox; window {size}; sound: {sound_name(server)};\n"
+          f"load average {loads[0]} before, {loads[1]} after (2 cores: above 2, other programs wait for a core)")
     print(f"{'':<26} {'game: quartiles and median':>30} {'bare Qt window':>26} {'ratio of medians':>17}")
-    for index, what in ((0, "window mapped"), (1, "first frame drawn")):
+    for index, what in ((0, "window mapped"), (1, "first frame drawn"),
+                        (2, "main thread's CPU at the map")):
         game = quartiles([t[index] for t in times["game"]])
         bare_q = quartiles([t[index] for t in times["bare"]])
         print(f"{what:<26} {game[0]:>8.1f} {game[1]:>8.1f} {game[2]:>8.1f}   "
@@ -274,6 +290,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("what", choices=["cpu-share", "startup"])
     parser.add_argument("--build", required=True, help="the build folder holding the game and the helpers")
+    parser.add_argument("--game", help="another game binary to measure (an earlier build, say)")
     parser.add_argument("--seconds", type=float, default=12.0, help="measuring time per screen")
     parser.add_argument("--settle", type=float, default=1.0, help="settling time before each measurement")
     parser.add_argument("--rounds", type=int, default=21, help="start-up rounds")
@@ -284,7 +301,7 @@ def main():
                         help="no private PulseAudio server even when it is installed")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    args.game = os.path.join(build, "app", "zorvander")
+    args.game = os.path.abspath(args.game) if args.game else os.path.join(build, "app", "zorvander")
     args.bare_window = os.path.join(build, "tools", "measure", "zv-bare-window")
     args.map_timer = os.path.join(build, "tools", "measure", "zv-map-timer")
     for path in (args.game, args.bare_window, args.map_timer):

@@ -7,7 +7,10 @@
  * The spot is in the window's client area; a negative coordinate counts
  * from the right or bottom edge (the default, 2,-3, is near the bottom-left
  * corner, where the game's title screen and the bare reference window both
- * show their background). Prints one line, "mapped MS drawn MS size WxH" (the client area), then ends
+ * show their background). Prints one line,
+ * "mapped MS drawn MS size WxH main-thread-cpu MS": the client area's size,
+ * and the CPU time the program's main thread had used when the window was
+ * mapped (which the load of other programs does not lengthen). Then ends
  * the program with SIGTERM and waits for it. Exit status 1 when the window
  * or the colour did not come in time, 2 for bad usage. Used by
  * scripts/startup-time.sh. */
@@ -112,6 +115,19 @@ static int WaitColour(Display* display, Window client, const XWindowAttributes* 
     return 0;
 }
 
+/* Milliseconds the process's main thread has run so far (its own CPU
+ * time, which waiting for other programs does not add to), or -1. */
+static double MainThreadCpuMs(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/task/%d/schedstat", (int)pid, (int)pid);
+    FILE* file = fopen(path, "r");
+    if (!file) return -1;
+    unsigned long long ns = 0;
+    const int read = fscanf(file, "%llu", &ns);
+    fclose(file);
+    return read == 1 ? (double)ns / 1e6 : -1;
+}
+
 static int Usage(const char* name) {
     fprintf(stderr, "usage: %s [--colour RRGGBB] [--spot X,Y] [--timeout SECONDS] PROGRAM [ARGS...]\n", name);
     return 2;
@@ -163,6 +179,7 @@ int main(int argc, char** argv) {
     const double deadline = start + timeoutMs;
     const Window client = WaitMapped(display, pid, deadline);
     const double mapped = NowMs() - start;
+    const double mappedCpu = MainThreadCpuMs(pid);
     XWindowAttributes attributes;
     const int drawn = client != 0 && XGetWindowAttributes(display, client, &attributes) &&
                       WaitColour(display, client, &attributes, spotX, spotY, colour, deadline);
@@ -180,6 +197,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "zv-map-timer: the window of %s never showed colour %06lx\n", argv[i], colour);
         return 1;
     }
-    printf("mapped %.2f drawn %.2f size %dx%d\n", mapped, shown, attributes.width, attributes.height);
+    printf("mapped %.2f drawn %.2f size %dx%d main-thread-cpu %.2f\n", mapped, shown, attributes.width,
+           attributes.height, mappedCpu);
     return 0;
 }
