@@ -191,6 +191,24 @@ void SilenceAlsaMessages() {
     // Kept open so the handler stays installed.
 }
 
+// The JACK library, which the engine tries when no sound server answers,
+// prints its failure to reach a JACK server on stderr: silenced the same way.
+void SilentJackMessage(const char*) {}
+
+void SilenceJackMessages() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* jack = ::dlopen("libjack.so.0", RTLD_NOW);
+    if (!jack) return;
+    using Printer = void (*)(const char*);
+    using SetPrinter = void (*)(Printer);
+    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+        if (auto set = reinterpret_cast<SetPrinter>(::dlsym(jack, name))) set(&SilentJackMessage);
+    }
+    // Kept open so the functions stay installed.
+}
+
 }  // namespace
 
 // ======================================================== engine control
@@ -206,7 +224,10 @@ bool Start(bool useDevice, bool nullBackend) {
     auto* e = new Engine;
     ma_engine_config config = ma_engine_config_init();
     config.noAutoStart = MA_TRUE;
-    if (useDevice && !nullBackend) SilenceAlsaMessages();
+    if (useDevice && !nullBackend) {
+        SilenceAlsaMessages();
+        SilenceJackMessages();
+    }
     if (useDevice && nullBackend) {
         const ma_backend backends[] = {ma_backend_null};
         if (ma_context_init(backends, 1, nullptr, &e->nullContext) != MA_SUCCESS) {
