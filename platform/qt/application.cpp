@@ -241,9 +241,11 @@ bool SetUpApplication() {
     static char name[] = "zorvander";
     static char* argv[] = {name, nullptr};
     qInstallMessageHandler(QuietMessages);
+    StartFontWarmUp();
     constructingApplication = true;
     s.app = new QApplication(argc, argv);
     constructingApplication = false;
+    FontWarmUpMayUseApplication(true);
 
     s.app->setQuitOnLastWindowClosed(false);
     // The desktop entry's name: Wayland compositors find the icon by it.
@@ -283,6 +285,7 @@ bool OpenGameWindow(const std::string& title) {
                        area.y() + (area.height() - size.height()) / 2);
     }
     s.window->show();
+    WaitUntilShown(s.window);
     ReactivateGameWindow();
     return s.window->isVisible();
 }
@@ -317,6 +320,7 @@ void ShutDownWindow() {
     s.raw.clear();
     s.program.clear();
     ReleaseAllKeys();
+    FinishFontWarmUp();
     if (s.app != nullptr) {
         s.app->removeEventFilter(s.quitFilter);
         delete s.app;
