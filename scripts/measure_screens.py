@@ -2,13 +2,14 @@
 """What the game costs while it waits, measured in a real X window.
 
     measure_screens.py cpu-share --build DIR [--game PATH] [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
-    measure_screens.py startup   --build DIR [--game PATH] [--rounds N] [--no-sound-server]
+    measure_screens.py startup   --build DIR [--game PATH]... [--rounds N] [--no-sound-server]
 
 Both run a private Xvfb with openbox (tests/e2e/harness.py) and, when
 `pulseaudio` is installed, a private sound server with a null sink, so the
 sound engine runs on a real output as on a desktop (without one, the audio
-library falls back to its null device, which also runs a thread). They print figures and judge
-nothing. Called by scripts/cpu-share.sh and scripts/startup-time.sh.
+library falls back to its null device, which also runs a thread). They
+print figures and judge nothing. Called by scripts/cpu-share.sh and
+scripts/startup-time.sh.
 
 cpu-share: the game's CPU share of one core on the title, play (level 1
 after its grace period: the ship and five submarines), pause, leaderboard
@@ -18,13 +19,13 @@ and game-over screens, each taken from the process's own CPU time
 share; then the same for a bare Qt window of the same size, waiting and
 presenting 60 unchanging frames a second.
 
-startup: exec to the window mapped and to its first frame drawn (the title
+startup: for each game given (--game several times) and the bare window in
+turns, exec to the window mapped and to its first frame drawn (the title
 screen's background at the bottom-left corner), and the CPU time the main
 thread had used when the window was mapped (which other programs' load does
 not lengthen, though it counts what the game did after showing the window
-until the window system mapped it), for the game and the bare window in
-turns, over N rounds after one round of warming up; medians and quartiles
-side by side.
+until the window system mapped it), over N rounds after one round of
+warming up; medians and quartiles side by side.
 """
 
 import argparse
@@ -41,6 +42,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 import e2e  # noqa: E402
 from harness import Failure, Session, log, wait_for  # noqa: E402
+from harness import _stop as stop  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 GRACE_SECONDS = 2.0  # no mine is released before the grace period of a level ends
@@ -103,16 +105,6 @@ def start_sound_server(session, enabled):
     socket = os.path.join(env["XDG_RUNTIME_DIR"], "pulse", "native")
     wait_for(lambda: server.poll() is None and os.path.exists(socket), "the sound server's socket", 30)
     return server
-
-
-def stop(process):
-    if process is not None and process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def sound_name(server):
@@ -253,35 +245,42 @@ def quartiles(values):
 
 
 def startup(args):
+    """Every game given and the bare window, in turns (the order rotating
+    from round to round), so all meet the same load."""
     with tempfile.TemporaryDirectory(prefix="zv-measure-") as artefacts:
-        with Session(args.game, artefacts, "startup", start_game=False) as s:
+        with Session(args.games[0], artefacts, "startup", start_game=False) as s:
             s.map_timer = args.map_timer
             server = start_sound_server(s, args.sound_server)
             try:
-                _, size = time_start(s, [args.game], [])  # warming up; the window's size
-                bare = [args.bare_window, "--size", size]
-                time_start(s, bare, [])
+                _, size = time_start(s, [args.games[0]], [])  # warming up; the window's size
+                programs = [[game] for game in args.games] + [[args.bare_window, "--size", size]]
+                for program in programs[1:]:
+                    time_start(s, program, [])
                 loads = [load_average()]
-                times = {"game": [], "bare": []}
+                times = [[] for _ in programs]
                 for round_ in range(args.rounds):
-                    order = [("game", [args.game]), ("bare", bare)]
-                    for name, program in order if round_ % 2 == 0 else reversed(order):
-                        times[name].append(time_start(s, program, [])[0])
-                    log(f"round {round_ + 1}: game {times['game'][-1]}, bare {times['bare'][-1]}")
+                    for i in range(len(programs)):
+                        k = (i + round_) % len(programs)
+                        times[k].append(time_start(s, programs[k], [])[0])
+                    log(f"round {round_ + 1}: " + ", ".join(str(t[-1]) for t in times))
                 loads.append(load_average())
             finally:
                 stop(server)
     print()
-    print(f"Start-up over {args.rounds} rounds (after one warming up), milliseconds from exec;\n"
-          f"Xvfb with openbox; window {size}; sound: {sound_name(server)};\n"
+    print(f"Start-up over {args.rounds} rounds (after one warming up), milliseconds from exec: medians\n"
+          f"(quartiles); Xvfb with openbox; window {size}; sound: {sound_name(server)};\n"
           f"load average {loads[0]} before, {loads[1]} after (2 cores: above 2, other programs wait for a core)")
-    print(f"{'':<26} {'game: quartiles and median':>30} {'bare Qt window':>26} {'ratio of medians':>17}")
+    names = [f"game {i + 1}" if len(args.games) > 1 else "game" for i in range(len(args.games))]
+    for i, game in enumerate(args.games):
+        print(f"{names[i]}: {game}")
+    print(f"{'':<30}" + "".join(f"{name:>22}" for name in names + ["bare Qt window"]) +
+          "".join(f"{'ratio ' + name:>14}" for name in names))
     for index, what in ((0, "window mapped"), (1, "first frame drawn"),
                         (2, "main thread's CPU at the map")):
-        game = quartiles([t[index] for t in times["game"]])
-        bare_q = quartiles([t[index] for t in times["bare"]])
-        print(f"{what:<26} {game[0]:>8.1f} {game[1]:>8.1f} {game[2]:>8.1f}   "
-              f"{bare_q[0]:>7.1f} {bare_q[1]:>7.1f} {bare_q[2]:>7.1f}   {game[1] / bare_q[1]:>10.2f}")
+        q = [quartiles([t[index] for t in series]) for series in times]
+        cells = "".join(f"{m:>9.1f} ({a:.0f}-{b:.0f})".rjust(22) for a, m, b in q)
+        ratios = "".join(f"{g[1] / q[-1][1]:>14.2f}" for g in q[:-1])
+        print(f"{what:<30}{cells}{ratios}")
 
 
 # ---------------------------------------------------------------- main
@@ -290,7 +289,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("what", choices=["cpu-share", "startup"])
     parser.add_argument("--build", required=True, help="the build folder holding the game and the helpers")
-    parser.add_argument("--game", help="another game binary to measure (an earlier build, say)")
+    parser.add_argument("--game", action="append", dest="games",
+                        help="another game binary to measure (an earlier build, say); startup takes several")
     parser.add_argument("--seconds", type=float, default=12.0, help="measuring time per screen")
     parser.add_argument("--settle", type=float, default=1.0, help="settling time before each measurement")
     parser.add_argument("--rounds", type=int, default=21, help="start-up rounds")
@@ -301,10 +301,11 @@ def main():
                         help="no private PulseAudio server even when it is installed")
     args = parser.parse_args()
     build = os.path.abspath(args.build)
-    args.game = os.path.abspath(args.game) if args.game else os.path.join(build, "app", "zorvander")
+    args.games = [os.path.abspath(g) for g in args.games] if args.games else [os.path.join(build, "app", "zorvander")]
+    args.game = args.games[0]
     args.bare_window = os.path.join(build, "tools", "measure", "zv-bare-window")
     args.map_timer = os.path.join(build, "tools", "measure", "zv-map-timer")
-    for path in (args.game, args.bare_window, args.map_timer):
+    for path in (*args.games, args.bare_window, args.map_timer):
         if not os.access(path, os.X_OK):
             print(f"measure_screens.py: {path} is missing; build it first", file=sys.stderr)
             return 2

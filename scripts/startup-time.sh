@@ -5,7 +5,7 @@
 # is noisy. Prints a table and judges nothing. Builds what it runs in
 # build/ first.
 #
-#   scripts/startup-time.sh [--game PATH] [--rounds N] [--no-sound-server]
+#   scripts/startup-time.sh [--game PATH]... [--rounds N] [--no-sound-server]
 #
 # See scripts/measure_screens.py for what each figure is.
 set -euo pipefail

@@ -174,39 +174,30 @@ bool ParseImage(const std::uint8_t* image, std::size_t length, Sound& sound) {
 }
 
 // The ALSA library reports every failed probe of a missing sound card on
-// stderr. The program logs nothing, so give the library a silent handler
-// before the engine loads it (the same library instance is shared).
+// stderr, and the JACK library, which the engine tries when no sound server
+// answers, its failure to reach a JACK server. The program logs nothing, so
+// give both libraries silent handlers before the engine loads them (the
+// same library instances are shared; kept open so the handlers stay).
 void SilentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
-
-void SilenceAlsaMessages() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
-    if (!alsa) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set(&SilentAlsaHandler);
-    // Kept open so the handler stays installed.
-}
-
-// The JACK library, which the engine tries when no sound server answers,
-// prints its failure to reach a JACK server on stderr: silenced the same way.
 void SilentJackMessage(const char*) {}
 
-void SilenceJackMessages() {
+void SilenceLibraryMessages() {
     static bool done = false;
     if (done) return;
     done = true;
-    void* jack = ::dlopen("libjack.so.0", RTLD_NOW);
-    if (!jack) return;
-    using Printer = void (*)(const char*);
-    using SetPrinter = void (*)(Printer);
-    for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
-        if (auto set = reinterpret_cast<SetPrinter>(::dlsym(jack, name))) set(&SilentJackMessage);
+    if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW)) {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&SilentAlsaHandler);
     }
-    // Kept open so the functions stay installed.
+    if (void* jack = ::dlopen("libjack.so.0", RTLD_NOW)) {
+        using Printer = void (*)(const char*);
+        using SetPrinter = void (*)(Printer);
+        for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+            if (auto set = reinterpret_cast<SetPrinter>(::dlsym(jack, name))) set(&SilentJackMessage);
+        }
+    }
 }
 
 }  // namespace
@@ -224,10 +215,7 @@ bool Start(bool useDevice, bool nullBackend) {
     auto* e = new Engine;
     ma_engine_config config = ma_engine_config_init();
     config.noAutoStart = MA_TRUE;
-    if (useDevice && !nullBackend) {
-        SilenceAlsaMessages();
-        SilenceJackMessages();
-    }
+    if (useDevice && !nullBackend) SilenceLibraryMessages();
     if (useDevice && nullBackend) {
         const ma_backend backends[] = {ma_backend_null};
         if (ma_context_init(backends, 1, nullptr, &e->nullContext) != MA_SUCCESS) {
