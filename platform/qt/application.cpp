@@ -285,7 +285,6 @@ bool OpenGameWindow(const std::string& title) {
                        area.y() + (area.height() - size.height()) / 2);
     }
     s.window->show();
-    WaitUntilShown(s.window);
     ReactivateGameWindow();
     return s.window->isVisible();
 }

@@ -116,20 +116,13 @@ void PaintBackBuffer(QPainter& painter);
 // The game window becomes the key window again (after a dialog).
 void ReactivateGameWindow();
 
-// Start-up (start_up.cpp). The fonts made ready on a thread of their own
-// while the application starts: started by SetUpApplication before it
+// The fonts made ready on a thread of their own while the application
+// starts (font_warm_up.cpp): started by SetUpApplication before it
 // makes the application object, told once the object is made (or that none
 // will be), and joined by ShutDownWindow before the object goes.
 void StartFontWarmUp();
 void FontWarmUpMayUseApplication(bool made);
 void FinishFontWarmUp();
-// Called by OpenGameWindow once it has shown the window: lets Qt run,
-// sleeping, until the window system has shown the window (Qt reports it
-// exposed) or ShowWaitMs have passed, so the program's next start-up work
-// does not compete with the window server and the window manager while
-// they map it. Keys that come meanwhile wait for NextWindowEvent.
-inline constexpr int ShowWaitMs = 500;
-void WaitUntilShown(QWidget* window);
 
 // Turns SIGTERM and SIGINT into quit requests from now on (with the
 // application made).

@@ -1,8 +1,5 @@
-// Start-up work of the Qt backend kept off the way to the window showing.
-//
-// Fonts are made ready on a thread of their own while the application
-// starts. The menu bar needs a font before the window can be sized and
-// shown, and
+// Fonts made ready on a thread of their own while the application starts.
+// The menu bar needs a font before the window can be sized and shown, and
 // the first font Qt resolves makes it load fontconfig's configuration and
 // caches and register every installed font: work that needs nothing from
 // the main thread. So a thread starts before the application object is
@@ -14,11 +11,8 @@
 #include "platform/qt/internal.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QTimer>
-#include <QWindow>
 
 #include <dlfcn.h>
 
@@ -89,36 +83,6 @@ void FinishFontWarmUp() {
     if (!warmUp.thread.joinable()) return;
     FontWarmUpMayUseApplication(false);
     warmUp.thread.join();
-}
-
-namespace {
-
-// Ends a local event loop when the window it watches is exposed.
-class ExposeWatch : public QObject {
-public:
-    ExposeWatch(QWindow* window, QEventLoop* loop) : loop_(loop) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) loop_->quit();
-        return false;
-    }
-
-private:
-    QEventLoop* loop_;
-};
-
-}  // namespace
-
-void WaitUntilShown(QWidget* window) {
-    QWindow* handle = window->windowHandle();
-    if (handle == nullptr || handle->isExposed()) return;
-    QEventLoop loop;
-    ExposeWatch watch(handle, &loop);
-    QTimer::singleShot(ShowWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 }  // namespace qtbackend
