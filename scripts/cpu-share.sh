@@ -2,7 +2,7 @@
 # The game's CPU share of one core on each screen (title, play, pause,
 # leaderboard, game over), in a real window under Xvfb with openbox, beside
 # a bare Qt window of the same size. Prints a table and judges nothing.
-# Builds what it runs in build/ first. Takes about five minutes, most of
+# Builds what it runs in build/ first. Takes two minutes or more, part of
 # them losing a game for the game-over screen (--no-game-over skips it).
 #
 #   scripts/cpu-share.sh [--game PATH] [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
