@@ -12,6 +12,9 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 // Rendering order of the memo: what the game needs first comes first.
@@ -48,7 +51,14 @@ std::once_flag gMemoOnce;
 std::function<void(const std::uint8_t*, std::size_t)> gImageObserver;
 bool gSoundOn = true;
 
+// The memo's work is optional (an effect not yet remembered is rendered
+// when it is needed), so its thread gives way to the rest of the program:
+// at start-up the window, its first frames and the window system come
+// first.
+constexpr int MemoNiceness = 10;
+
 void RunMemo(Memo* memo) {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), MemoNiceness);
     RandomGenerator g;
     for (MemoEntry& entry : memo->entries) {
         if (memo->stop.load(std::memory_order_relaxed)) break;

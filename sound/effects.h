@@ -70,7 +70,9 @@ bool SoundOn();
 // ready (and pairs outside the table) are rendered at once, as always.
 
 // Starts the memo's thread (once; later calls do nothing). Called by
-// RunProgram at start-up, once the sound output is started. The thread is stopped and joined when the process exits.
+// RunProgram at start-up, once the sound output is started. The thread runs
+// at a lower priority than the rest of the program and ends when every pair
+// is remembered; an exit before that stops and joins it.
 void StartEffectMemo();
 // Blocks (sleeping) until the memo's thread has finished; true when every
 // pair is remembered, false when the memo was never started or could not

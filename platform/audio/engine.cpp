@@ -1,6 +1,7 @@
 // The sound engine on miniaudio: slots holding copied PCM data, up to 64
 // voices mixed by the engine (on the device's thread, or on request when
-// there is no device).
+// there is no device). A device runs only while something plays (see
+// RestWhenSilent).
 //
 // Everything here is called from the main thread. The audio thread only
 // reads a voice's data through its miniaudio sound; a voice is always
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -43,9 +45,16 @@ struct Voice {
     ma_sound sound{};
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct Engine {
+    ma_context nullContext{};  // the null backend's, for StartEngineOnNullDevice
+    bool ownsContext = false;
     ma_engine engine{};
     bool hasDevice = false;
+    // When every voice started so far will have played to its end.
+    Clock::time_point quietFrom{};
+    void (*callLater)(int delayMs) = nullptr;
     std::map<int, std::unique_ptr<Sound>> slots;
     std::array<Voice, SoundVoiceCount> voices{};
 };
@@ -78,6 +87,30 @@ Sound* SlotSound(int slot) {
     if (!running) return nullptr;
     auto it = running->slots.find(slot);
     return it == running->slots.end() ? nullptr : it->second.get();
+}
+
+bool DeviceStarted() {
+    return running && running->hasDevice &&
+           ma_device_get_state(ma_engine_get_device(&running->engine)) == ma_device_state_started;
+}
+
+void AskForRestCall(Clock::time_point when) {
+    if (!running->callLater) return;
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+    running->callLater(static_cast<int>(std::max<std::int64_t>(delay, 1)));
+}
+
+// A voice of sound has just started: the device runs (started before the
+// voice's first frame is mixed, so the voice is heard from its start) at
+// least until the sound has played out.
+void WakeDevice(const Sound& sound) {
+    if (!running->hasDevice) return;
+    const auto length = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(sound.frames) / sound.sampleRate));
+    running->quietFrom = std::max(running->quietFrom, Clock::now() + length);
+    if (DeviceStarted()) return;
+    if (ma_engine_start(&running->engine) != MA_SUCCESS) return;
+    AskForRestCall(running->quietFrom + std::chrono::milliseconds(audio::RestAfterMs));
 }
 
 std::uint32_t Read32(const std::uint8_t* p) {
@@ -141,21 +174,30 @@ bool ParseImage(const std::uint8_t* image, std::size_t length, Sound& sound) {
 }
 
 // The ALSA library reports every failed probe of a missing sound card on
-// stderr. The program logs nothing, so give the library a silent handler
-// before the engine loads it (the same library instance is shared).
+// stderr, and the JACK library, which the engine tries when no sound server
+// answers, its failure to reach a JACK server. The program logs nothing, so
+// give both libraries silent handlers before the engine loads them (the
+// same library instances are shared; kept open so the handlers stay).
 void SilentAlsaHandler(const char*, int, const char*, int, const char*, ...) {}
+void SilentJackMessage(const char*) {}
 
-void SilenceAlsaMessages() {
+void SilenceLibraryMessages() {
     static bool done = false;
     if (done) return;
     done = true;
-    void* alsa = ::dlopen("libasound.so.2", RTLD_NOW);
-    if (!alsa) return;
-    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-    using SetHandler = int (*)(Handler);
-    auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set(&SilentAlsaHandler);
-    // Kept open so the handler stays installed.
+    if (void* alsa = ::dlopen("libasound.so.2", RTLD_NOW)) {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&SilentAlsaHandler);
+    }
+    if (void* jack = ::dlopen("libjack.so.0", RTLD_NOW)) {
+        using Printer = void (*)(const char*);
+        using SetPrinter = void (*)(Printer);
+        for (const char* name : {"jack_set_error_function", "jack_set_info_function"}) {
+            if (auto set = reinterpret_cast<SetPrinter>(::dlsym(jack, name))) set(&SilentJackMessage);
+        }
+    }
 }
 
 }  // namespace
@@ -164,17 +206,32 @@ void SilenceAlsaMessages() {
 
 namespace audio {
 
-bool StartEngine(bool useDevice) {
+namespace {
+
+// The engine on the default device, on the null backend's device, or
+// without a device. A device is not started until a voice plays.
+bool Start(bool useDevice, bool nullBackend) {
     if (running) StopSoundOutput();
     auto* e = new Engine;
     ma_engine_config config = ma_engine_config_init();
-    if (useDevice) SilenceAlsaMessages();
+    config.noAutoStart = MA_TRUE;
+    if (useDevice && !nullBackend) SilenceLibraryMessages();
+    if (useDevice && nullBackend) {
+        const ma_backend backends[] = {ma_backend_null};
+        if (ma_context_init(backends, 1, nullptr, &e->nullContext) != MA_SUCCESS) {
+            delete e;
+            return false;
+        }
+        e->ownsContext = true;
+        config.pContext = &e->nullContext;
+    }
     if (!useDevice) {
         config.noDevice = MA_TRUE;
         config.channels = NoDeviceChannels;
         config.sampleRate = NoDeviceSampleRate;
     }
     if (ma_engine_init(&config, &e->engine) != MA_SUCCESS) {
+        if (e->ownsContext) ma_context_uninit(&e->nullContext);
         delete e;
         return false;
     }
@@ -183,7 +240,36 @@ bool StartEngine(bool useDevice) {
     return true;
 }
 
+}  // namespace
+
+bool StartEngine(bool useDevice) { return Start(useDevice, false); }
+
+bool StartEngineOnNullDevice() { return Start(true, true); }
+
 bool EngineRunning() { return running != nullptr; }
+
+void AskForRestCalls(void (*callLater)(int delayMs)) {
+    if (running) running->callLater = callLater;
+}
+
+void RestWhenSilent() {
+    if (!DeviceStarted()) return;
+    FreeFinishedVoices();
+    const bool sounding = std::any_of(running->voices.begin(), running->voices.end(),
+                                      [](const Voice& v) { return v.inUse; });
+    const Clock::time_point now = Clock::now();
+    // A voice may outlast its expected end (resampled, or held up by a slow
+    // device): it is given until it ends.
+    if (sounding) running->quietFrom = std::max(running->quietFrom, now);
+    const Clock::time_point restAt = running->quietFrom + std::chrono::milliseconds(RestAfterMs);
+    if (!sounding && now >= restAt) {
+        ma_engine_stop(&running->engine);
+        return;
+    }
+    AskForRestCall(restAt);
+}
+
+bool DeviceRunning() { return DeviceStarted(); }
 
 std::size_t ReadMixedFrames(float* out, std::size_t frameCount) {
     if (!running || running->hasDevice || !out) return 0;
@@ -262,13 +348,18 @@ void StartVoice(int slot, bool keepEarlierVoices) {
     ma_sound_set_volume(&voice.sound, static_cast<float>(sound->volume / 100.0));
     voice.inUse = true;
     voice.slot = slot;
-    if (ma_sound_start(&voice.sound) != MA_SUCCESS) FreeVoice(voice);
+    if (ma_sound_start(&voice.sound) != MA_SUCCESS) {
+        FreeVoice(voice);
+        return;
+    }
+    WakeDevice(*sound);
 }
 
 void StopSoundOutput() {
     if (!running) return;
     for (Voice& voice : running->voices) FreeVoice(voice);
     ma_engine_uninit(&running->engine);
+    if (running->ownsContext) ma_context_uninit(&running->nullContext);
     running->slots.clear();
     delete running;
     running = nullptr;

@@ -4,7 +4,6 @@
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
 
-#include "platform/audio/engine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -250,9 +249,11 @@ bool SetUpApplication() {
     static char name[] = "zorvander";
     static char* argv[] = {name, nullptr};
     qInstallMessageHandler(QuietMessages);
+    StartFontWarmUp();
     constructingApplication = true;
     s.app = new QApplication(argc, argv);
     constructingApplication = false;
+    FontWarmUpMayUseApplication(true);
 
     s.app->setQuitOnLastWindowClosed(false);
     // The desktop entry's name: Wayland compositors find the icon by it.
@@ -326,6 +327,7 @@ void ShutDownWindow() {
     s.program.clear();
     ReleaseAllKeys();
     s.controllers.Stop();
+    FinishFontWarmUp();
     if (s.app != nullptr) {
         s.app->removeEventFilter(s.quitFilter);
         delete s.app;
@@ -435,7 +437,5 @@ void OpenWithSystem(const std::string& address) {
     if (!url.isValid() || url.isEmpty()) return;
     QDesktopServices::openUrl(url);
 }
-
-bool StartSoundOutput() { return audio::StartEngine(true); }
 
 }  // namespace qtbackend::service

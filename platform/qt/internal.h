@@ -187,6 +187,14 @@ void ReadControllers(bool menuHeld);
 // that stands for Return presses Return in the dialog (dialogs.cpp).
 int ExecWithControllers(QDialog& dialog);
 
+// The fonts made ready on a thread of their own while the application
+// starts (font_warm_up.cpp): started by SetUpApplication before it
+// makes the application object, told once the object is made (or that none
+// will be), and joined by ShutDownWindow before the object goes.
+void StartFontWarmUp();
+void FontWarmUpMayUseApplication(bool made);
+void FinishFontWarmUp();
+
 // Turns SIGTERM and SIGINT into quit requests from now on (with the
 // application made).
 void WatchQuitSignals();

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -315,6 +317,76 @@ TEST_F(Engine, ASoundPlaysAtItsOwnRate) {
     for (float x : mix) sounding += x != 0.0f;
     EXPECT_NEAR(static_cast<double>(sounding), 882.0, 8.0);
     EXPECT_NEAR(mix[400], F(8000), 1e-4);
+}
+
+// On a device (the null backend's, which runs a device thread as a real
+// output does): the device runs only from a voice's start until a moment
+// after the last voice has ended, and the engine asks for the call that
+// puts it to rest.
+class EngineOnDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless::Reset();
+        asked.clear();
+        ASSERT_TRUE(audio::StartEngineOnNullDevice());
+        audio::AskForRestCalls([](int delayMs) { asked.push_back(delayMs); });
+    }
+    void TearDown() override { headless::Reset(); }
+
+    static inline std::vector<int> asked;
+};
+
+TEST_F(EngineOnDevice, TheDeviceRunsFromAVoiceUntilAfterTheLastOneEnds) {
+    // 4410 frames at 44100 Hz: 100 ms.
+    auto image = Mono16(Constant(4410, 1000));
+    ASSERT_TRUE(LoadSoundFromImage(1, image.data(), image.size()));
+    SetSlotVolume(1, 50);
+    EXPECT_FALSE(audio::DeviceRunning()) << "loading starts nothing";
+    audio::RestWhenSilent();
+    EXPECT_TRUE(asked.empty());
+
+    StartVoice(1, true);
+    EXPECT_TRUE(audio::DeviceRunning());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_GE(asked[0], audio::RestAfterMs + 90);  // the sound's length, then the rest delay
+    EXPECT_LE(asked[0], audio::RestAfterMs + 101);
+
+    // Asked too early (a voice still sounding, or the delay not over), the
+    // device goes on and the engine asks again for the time left.
+    audio::RestWhenSilent();
+    EXPECT_TRUE(audio::DeviceRunning());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_LE(asked[1], asked[0]);
+    EXPECT_GE(asked[1], audio::RestAfterMs);
+
+    // A second voice keeps it running; only a call once both have ended
+    // and the delay is over puts it to rest.
+    StartVoice(1, true);
+    EXPECT_EQ(asked.size(), 2u) << "a running device asks nothing more";
+    std::this_thread::sleep_for(std::chrono::milliseconds(audio::RestAfterMs + 150));
+    audio::RestWhenSilent();
+    EXPECT_FALSE(audio::DeviceRunning());
+    EXPECT_EQ(audio::PlayingVoices(), 0);
+    EXPECT_EQ(asked.size(), 2u);
+
+    // The next voice wakes it, with the slot's sound and volume as they were.
+    EXPECT_TRUE(SlotHasSound(1));
+    StartVoice(1, true);
+    EXPECT_TRUE(audio::DeviceRunning());
+    EXPECT_EQ(audio::PlayingVoices(), 1);
+    EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST_F(EngineOnDevice, NothingPlayedLeavesTheDeviceAtRest) {
+    auto image = Mono16(Constant(10, 1000));
+    ASSERT_TRUE(LoadSoundFromImage(1, image.data(), image.size()));
+    auto empty = Mono16({});
+    ASSERT_TRUE(LoadSoundFromImage(2, empty.data(), empty.size()));
+    StartVoice(2, true);  // no frames: no voice
+    ReleaseSound(1);
+    StartVoice(1, true);  // an empty slot
+    EXPECT_FALSE(audio::DeviceRunning());
+    EXPECT_TRUE(asked.empty());
 }
 
 TEST(EngineStopped, EveryOperationDoesNothing) {
