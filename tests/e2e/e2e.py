@@ -16,16 +16,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform"))
 from harness import CONTENT_H, CONTENT_W, Failure, Session, log, wait_for  # noqa: E402
+import palette  # noqa: E402
 
-TITLE_BG = (0, 0, 50)
-SKY = (135, 206, 250)
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-YELLOW = (255, 255, 0)
-ORANGE = (255, 165, 0)
-RED = (255, 0, 0)
-MINE = (0, 255, 255)
+# The game's own colours.
+_P = palette.load()
+TITLE_BG, SKY, BLACK, WHITE = _P["Midnight"], _P["SkyBlue"], _P["Black"], _P["White"]
+YELLOW, ORANGE, RED, MINE = _P["Yellow"], _P["Orange"], _P["Red"], _P["Cyan"]
 
 FIRST_TITLE = "ZORVANDER v1.02"
 EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
@@ -132,7 +130,7 @@ def test_window(s):
     x, y, w, h = s.geometry()
     if w != CONTENT_W or not CONTENT_H < h <= CONTENT_H + 100:
         raise Failure(f"client area is {w} x {h}; expected 800 wide and taller than 600 by a menu bar")
-    s.wait_content(title_screen, "the title background (0, 0, 50) to fill the content area")
+    s.wait_content(title_screen, f"the title background {TITLE_BG} to fill the content area")
     # The content area is exactly the bottom 600 rows: the row above it
     # belongs to the menu bar.
     bar_row = s.grab(x, y + h - CONTENT_H - 1, CONTENT_W, 1)
