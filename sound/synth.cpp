@@ -33,55 +33,75 @@ std::int64_t Round(double x) {
 #endif
 }
 
-// Sub-steps of one output sample. The oscillator, the filters and the
-// phaser run in locals; the state is read before and written after.
-template <int Wave, bool LowPassOn>
-double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
-    std::int64_t phase = s.phase;
-    const std::int64_t period = s.period;
-    const double periodD = static_cast<double>(period);
-    const double dutyLevel = s.dutyLevel;
-    const double envelopeGain = s.envelopeGain;
-    double lowPassOutput = s.lowPassOutput;
-    double lowPassVelocity = s.lowPassVelocity;
-    double lowPassCoefficient = s.lowPassCoefficient;
-    const double lowPassFactor = s.lowPassFactor;
-    const double lowPassDamping = s.lowPassDamping;
-    double highPassOutput = s.highPassOutput;
-    const double highPassCoefficient = s.highPassCoefficient;
-    const int phaserDelay = static_cast<int>(s.phaserDelay);
-    int phaserWrite = s.phaserWrite;
-    double* const line = s.phaserLine.data();
-    double* const noise = s.noiseTable.data();
-
-    double a = 0;
-    for (int i = 0; i < subSampleCount; ++i) {
-        ++phase;
-        if (phase >= period) {
-            // Usually the phase has just reached the period; a shrinking
-            // period can leave it further out.
-            phase = phase == period ? 0 : phase % period;
-            if constexpr (Wave == NoiseWave) {
-                for (int k = 0; k < 32; ++k) noise[k] = DrawSigned(g);
-            }
+// The oscillator's phase moves one sub-step; at the end of a period it
+// starts again (and the noise wave takes 32 fresh values).
+template <int Wave>
+inline void AdvancePhase(RandomGenerator& g, std::int64_t& phase, std::int64_t period, double* noise) {
+    ++phase;
+    if (phase >= period) {
+        // Usually the phase has just reached the period; a shrinking
+        // period can leave it further out.
+        phase = phase == period ? 0 : phase % period;
+        if constexpr (Wave == NoiseWave) {
+            for (int k = 0; k < 32; ++k) noise[k] = DrawSigned(g);
         }
-        double x;
-        if constexpr (Wave == SquareWave) {
-            const double f = static_cast<double>(phase) / periodD;
-            x = dutyLevel > f ? 0.5 : -0.5;
-        } else if constexpr (Wave == SawtoothWave) {
-            const double f = static_cast<double>(phase) / periodD;
-            x = 1 - (f + f);
-        } else if constexpr (Wave == SineWave) {
-            const double f = static_cast<double>(phase) / periodD;
-            x = std::sin((f + f) * 3.141592653589793);
-        } else {
-            // 0 <= phase < period: a 32-bit division whenever it fits.
-            x = period <= 0x3FFFFFF
-                    ? noise[static_cast<std::uint32_t>(phase * 32) / static_cast<std::uint32_t>(period)]
-                    : noise[(phase * 32) / period];
-        }
+    }
+}
 
+// The wave's value at the phase.
+template <int Wave>
+inline double Oscillate(std::int64_t phase, std::int64_t period, double periodD, double dutyLevel,
+                        const double* noise) {
+    if constexpr (Wave == SquareWave) {
+        const double f = static_cast<double>(phase) / periodD;
+        return dutyLevel > f ? 0.5 : -0.5;
+    } else if constexpr (Wave == SawtoothWave) {
+        const double f = static_cast<double>(phase) / periodD;
+        return 1 - (f + f);
+    } else if constexpr (Wave == SineWave) {
+        const double f = static_cast<double>(phase) / periodD;
+        return std::sin((f + f) * 3.141592653589793);
+    } else {
+        // 0 <= phase < period: a 32-bit division whenever it fits.
+        return period <= 0x3FFFFFF
+                   ? noise[static_cast<std::uint32_t>(phase * 32) / static_cast<std::uint32_t>(period)]
+                   : noise[(phase * 32) / period];
+    }
+}
+
+// The resonant low-pass, the high-pass and the phaser, in locals for the
+// sub-steps of one output sample: loaded from the state before them and
+// stored back after.
+struct Filters {
+    double lowPassOutput, lowPassVelocity, lowPassCoefficient;
+    double lowPassFactor, lowPassDamping;
+    double highPassOutput, highPassCoefficient;
+    int phaserDelay, phaserWrite;
+    double* line;
+
+    explicit Filters(SynthState& s)
+        : lowPassOutput(s.lowPassOutput),
+          lowPassVelocity(s.lowPassVelocity),
+          lowPassCoefficient(s.lowPassCoefficient),
+          lowPassFactor(s.lowPassFactor),
+          lowPassDamping(s.lowPassDamping),
+          highPassOutput(s.highPassOutput),
+          highPassCoefficient(s.highPassCoefficient),
+          phaserDelay(static_cast<int>(s.phaserDelay)),
+          phaserWrite(s.phaserWrite),
+          line(s.phaserLine.data()) {}
+
+    void Store(SynthState& s) const {
+        s.lowPassOutput = lowPassOutput;
+        s.lowPassVelocity = lowPassVelocity;
+        s.lowPassCoefficient = lowPassCoefficient;
+        s.highPassOutput = highPassOutput;
+        s.phaserWrite = phaserWrite;
+    }
+
+    // The wave's value through the three, for one sub-step.
+    template <bool LowPassOn>
+    inline double Run(double x) {
         const double o = lowPassOutput;
         lowPassCoefficient = lowPassCoefficient * lowPassFactor;
         if (lowPassCoefficient < 0) lowPassCoefficient = 0;
@@ -101,16 +121,32 @@ double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
         line[phaserWrite] = highPassOutput;
         const double y = highPassOutput + line[(phaserWrite - phaserDelay) & 1023];
         phaserWrite = (phaserWrite + 1) & 1023;
+        return y;
+    }
+};
 
-        a = a + envelopeGain * y;
+// Sub-steps of one output sample: their sum, each at the envelope's gain.
+// The oscillator and the filters run in locals; the state is read before
+// and written after.
+template <int Wave, bool LowPassOn>
+double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
+    std::int64_t phase = s.phase;
+    const std::int64_t period = s.period;
+    const double periodD = static_cast<double>(period);
+    const double dutyLevel = s.dutyLevel;
+    const double envelopeGain = s.envelopeGain;
+    double* const noise = s.noiseTable.data();
+    Filters filters(s);
+
+    double a = 0;
+    for (int i = 0; i < subSampleCount; ++i) {
+        AdvancePhase<Wave>(g, phase, period, noise);
+        const double x = Oscillate<Wave>(phase, period, periodD, dutyLevel, noise);
+        a = a + envelopeGain * filters.Run<LowPassOn>(x);
     }
 
     s.phase = phase;
-    s.lowPassOutput = lowPassOutput;
-    s.lowPassVelocity = lowPassVelocity;
-    s.lowPassCoefficient = lowPassCoefficient;
-    s.highPassOutput = highPassOutput;
-    s.phaserWrite = phaserWrite;
+    filters.Store(s);
     return a;
 }
 
@@ -185,8 +221,76 @@ std::int64_t EnvelopeSampleCount(const SynthState& s) {
     return s.envelopeLength[0] + s.envelopeLength[1] + s.envelopeLength[2] + 2;
 }
 
-void renderEffect(RandomGenerator& g, const EffectParams& p, int subSampleCount, SynthState& s,
-                  EffectSamples& out, const std::atomic<bool>* cancel) {
+namespace {
+
+// The repeat, the arpeggio, the slide and the vibrato: the period of the
+// next output sample.
+void StepPitch(RandomGenerator& g, const EffectParams& p, SynthState& s) {
+    s.repeatTime += 1;
+    if (s.repeatLimit != 0 && s.repeatTime >= s.repeatLimit) {
+        s.repeatTime = 0;
+        resetSynth(g, p, s, true);
+    }
+    s.arpeggioTime += 1;
+    double q = s.periodValue;
+    if (s.arpeggioLimit != 0 && s.arpeggioTime >= s.arpeggioLimit) {
+        s.arpeggioLimit = 0;
+        q = q * s.arpeggioFactor;
+    }
+    s.periodFactor = s.periodFactor + s.periodFactorDelta;
+    s.periodValue = s.periodFactor * q;
+    if (s.periodValue > s.maxPeriod) s.periodValue = s.maxPeriod;
+    double v = s.periodValue;
+    if (s.vibratoAmplitude > 0) {
+        s.vibratoPhase = s.vibratoPhase + s.vibratoStep;
+        v = (std::sin(s.vibratoPhase) * s.vibratoAmplitude + 1) * s.periodValue;
+    }
+    s.period = Round(v);
+    if (s.period < 9) s.period = 8;
+}
+
+void StepDuty(SynthState& s) {
+    s.dutyLevel = s.dutyLevel + s.dutyDelta;
+    if (s.dutyLevel < 0) s.dutyLevel = 0;
+    if (s.dutyLevel > 0.5) s.dutyLevel = 0.5;
+}
+
+// The envelope's stage and gain for the next output sample; false once its
+// last stage has ended.
+bool StepEnvelope(const EffectParams& p, SynthState& s) {
+    const std::int64_t t0 = s.envelopeTime;
+    s.envelopeTime = t0 + 1;
+    if (t0 >= s.envelopeLength[s.envelopeStage]) {
+        s.envelopeTime = 0;
+        s.envelopeStage += 1;
+        if (s.envelopeStage == 3) return false;
+    }
+    const double t = static_cast<double>(s.envelopeTime);
+    const double length = static_cast<double>(s.envelopeLength[s.envelopeStage]);
+    if (s.envelopeStage == 0) {
+        s.envelopeGain = t / length;
+    } else if (s.envelopeStage == 1) {
+        s.envelopeGain = (std::pow(1 - t / length, 1.0) * 2) * p.sustainPunch + 1;
+    } else {
+        s.envelopeGain = 1 - t / length;
+    }
+    return true;
+}
+
+// The phaser's delay and the high-pass sweep for the next output sample.
+void StepSweeps(SynthState& s) {
+    s.phaserPosition = s.phaserPosition + s.phaserPositionDelta;
+    s.phaserDelay = Round(std::fabs(s.phaserPosition));
+    if (s.phaserDelay >= 1023) s.phaserDelay = 1023;
+    if (s.highPassFactor != 0) {
+        s.highPassCoefficient = s.highPassFactor * s.highPassCoefficient;
+        if (s.highPassCoefficient < 0.00001) s.highPassCoefficient = 0.00001;
+        if (s.highPassCoefficient > 0.1) s.highPassCoefficient = 0.1;
+    }
+}
+
+// A fresh state and an empty output with room for the envelope's samples.
+void StartRendering(RandomGenerator& g, const EffectParams& p, SynthState& s, EffectSamples& out) {
     s.arpeggioTime = 0;
     resetSynth(g, p, s, false);
     s.playing = true;
@@ -194,84 +298,35 @@ void renderEffect(RandomGenerator& g, const EffectParams& p, int subSampleCount,
     out.minimum = 999999;
     out.values.clear();
     const std::int64_t expected = EnvelopeSampleCount(s);
-    const std::size_t room =
-        expected > 0 && static_cast<std::uint64_t>(expected) < MaxEffectSamples
-            ? static_cast<std::size_t>(expected)
-            : MaxEffectSamples;
+    const std::size_t room = expected > 0 && static_cast<std::uint64_t>(expected) < MaxEffectSamples
+                                 ? static_cast<std::size_t>(expected)
+                                 : MaxEffectSamples;
     out.values.reserve(room);
+}
 
+void Emit(EffectSamples& out, double sample) {
+    out.values.push_back(sample);
+    if (sample > out.maximum) out.maximum = sample;
+    if (sample < out.minimum) out.minimum = sample;
+}
+
+}  // namespace
+
+void renderEffect(RandomGenerator& g, const EffectParams& p, int subSampleCount, SynthState& s,
+                  EffectSamples& out, const std::atomic<bool>* cancel) {
+    StartRendering(g, p, s, out);
     const SubStepRunner runSubSteps = PickRunner(p.waveShape, p.lowPassCutoff != 1.0);
     const double subSamples = static_cast<double>(subSampleCount);
-
     while (s.playing) {
         if (out.values.size() >= MaxEffectSamples) break;
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) break;
-
-        // Repeat.
-        s.repeatTime += 1;
-        if (s.repeatLimit != 0 && s.repeatTime >= s.repeatLimit) {
-            s.repeatTime = 0;
-            resetSynth(g, p, s, true);
+        StepPitch(g, p, s);
+        StepDuty(s);
+        if (!StepEnvelope(p, s)) {
+            s.playing = false;
+            break;
         }
-        // Arpeggio.
-        s.arpeggioTime += 1;
-        double q = s.periodValue;
-        if (s.arpeggioLimit != 0 && s.arpeggioTime >= s.arpeggioLimit) {
-            s.arpeggioLimit = 0;
-            q = q * s.arpeggioFactor;
-        }
-        // Slide and limit.
-        s.periodFactor = s.periodFactor + s.periodFactorDelta;
-        s.periodValue = s.periodFactor * q;
-        if (s.periodValue > s.maxPeriod) s.periodValue = s.maxPeriod;
-        // Vibrato.
-        double v = s.periodValue;
-        if (s.vibratoAmplitude > 0) {
-            s.vibratoPhase = s.vibratoPhase + s.vibratoStep;
-            v = (std::sin(s.vibratoPhase) * s.vibratoAmplitude + 1) * s.periodValue;
-        }
-        s.period = Round(v);
-        if (s.period < 9) s.period = 8;
-        // Duty.
-        s.dutyLevel = s.dutyLevel + s.dutyDelta;
-        if (s.dutyLevel < 0) s.dutyLevel = 0;
-        if (s.dutyLevel > 0.5) s.dutyLevel = 0.5;
-        // Envelope stage.
-        const std::int64_t t0 = s.envelopeTime;
-        s.envelopeTime = t0 + 1;
-        if (t0 >= s.envelopeLength[s.envelopeStage]) {
-            s.envelopeTime = 0;
-            s.envelopeStage += 1;
-            if (s.envelopeStage == 3) {
-                s.playing = false;
-                break;
-            }
-        }
-        // Envelope gain.
-        const double t = static_cast<double>(s.envelopeTime);
-        const double length = static_cast<double>(s.envelopeLength[s.envelopeStage]);
-        if (s.envelopeStage == 0) {
-            s.envelopeGain = t / length;
-        } else if (s.envelopeStage == 1) {
-            s.envelopeGain = (std::pow(1 - t / length, 1.0) * 2) * p.sustainPunch + 1;
-        } else {
-            s.envelopeGain = 1 - t / length;
-        }
-        // Phaser.
-        s.phaserPosition = s.phaserPosition + s.phaserPositionDelta;
-        s.phaserDelay = Round(std::fabs(s.phaserPosition));
-        if (s.phaserDelay >= 1023) s.phaserDelay = 1023;
-        // High-pass sweep.
-        if (s.highPassFactor != 0) {
-            s.highPassCoefficient = s.highPassFactor * s.highPassCoefficient;
-            if (s.highPassCoefficient < 0.00001) s.highPassCoefficient = 0.00001;
-            if (s.highPassCoefficient > 0.1) s.highPassCoefficient = 0.1;
-        }
-        // Sub-steps and output.
-        const double a = runSubSteps(g, s, subSampleCount);
-        const double sample = a / subSamples;
-        out.values.push_back(sample);
-        if (sample > out.maximum) out.maximum = sample;
-        if (sample < out.minimum) out.minimum = sample;
+        StepSweeps(s);
+        Emit(out, runSubSteps(g, s, subSampleCount) / subSamples);
     }
 }
