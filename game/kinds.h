@@ -98,7 +98,8 @@ constexpr SubmarineType FleetKindFor(std::int64_t level, std::int64_t roll) {
 // below. After the move a turn roll of 0..100 at or below turnAt (plus the
 // kind's turn bonus) turns the submarine about. A Fast submarine does more
 // on the levels fastFirst..fastLast: in a steady band it weaves by
-// 2 x sin(now / 128), in a weaving band it moves along twice.
+// SteadyFastWeave x sin(now / SteadyFastWeavePeriod), in a weaving band it
+// moves along twice.
 struct CruiseBand {
     std::int64_t lastLevel;
     bool weaves;
