@@ -115,6 +115,15 @@ def expect_exit_zero(s):
         raise Failure(f"the game ended with status {status}, expected 0")
 
 
+def escape_ends_game(s):
+    """Holds Escape until the game has ended with status 0."""
+    s.key_down("Escape")
+    try:
+        expect_exit_zero(s)
+    finally:
+        s.key_up("Escape")
+
+
 def expect_title(s, title):
     wait_for(lambda: s.window_name() == title, f'the window title "{title}" '
              f'(it is "{s.window_name()}")', timeout=10)
@@ -156,11 +165,7 @@ def test_escape_quits(s):
         raise Failure("Escape on the title screen ended the game")
     s.press("Return", hold=0.3)
     s.wait_content(play_screen, "play")
-    s.key_down("Escape")
-    try:
-        expect_exit_zero(s)
-    finally:
-        s.key_up("Escape")
+    escape_ends_game(s)
 
 
 def test_ctrl_q_title(s):
@@ -210,11 +215,7 @@ def test_minimise(s):
     wait_for(lambda: s.window in s.visible_windows(), "the window to be restored")
     s.focus_game()
     s.wait_content(pause_screen, "the pause screen after minimising")
-    s.key_down("Escape")
-    try:
-        expect_exit_zero(s)
-    finally:
-        s.key_up("Escape")
+    escape_ends_game(s)
 
 
 def test_leaderboard(s):
@@ -437,6 +438,32 @@ def ship_centre(img):
     return (xs[0] + xs[-1]) / 2 if xs and xs[-1] - xs[0] < 90 else None
 
 
+class Sweep:
+    """The ship sweeping the surface with Space held: each step drops
+    charges for 0.4 s, and every fourth step turns the ship about."""
+
+    def __init__(self):
+        self.direction, self.steps = "Right", 0
+
+    def step(self, s):
+        s.key_down(self.direction, "space")
+        time.sleep(0.4)
+        s.key_up("space", self.direction)
+        self.steps += 1
+        if self.steps % 4 == 0:
+            self.direction = "Left" if self.direction == "Right" else "Right"
+
+
+def steer(s, ship, target):
+    """Moves the ship from x `ship` towards x `target` when they are more
+    than 12 px apart (either may be None: then nothing)."""
+    if ship is not None and target is not None and abs(target - ship) > 12:
+        key = "Right" if target > ship else "Left"
+        s.key_down(key)
+        time.sleep(min(0.3, abs(target - ship) / 800))
+        s.key_up(key)
+
+
 def highest_mine(img):
     """The x of the mine closest to the surface, or None."""
     for y in range(80, 555, 2):
@@ -455,7 +482,7 @@ def test_game_over(s):
     start_play(s)
     before = score_text(s.grab_content())
     scored = False
-    direction, step = "Right", 0
+    sweep = Sweep()
     deadline = time.monotonic() + 300
     while not [w for w in s.visible_windows() if w != s.window]:
         if time.monotonic() > deadline:
@@ -466,19 +493,9 @@ def test_game_over(s):
             scored = True
             log("a depth charge scored; now steering over the mines")
         if not scored:
-            s.key_down(direction, "space")
-            time.sleep(0.4)
-            s.key_up("space", direction)
-            step += 1
-            if step % 4 == 0:
-                direction = "Left" if direction == "Right" else "Right"
+            sweep.step(s)
         elif play_screen(img):
-            ship, mine = ship_centre(img), highest_mine(img)
-            if ship is not None and mine is not None and abs(mine - ship) > 12:
-                key = "Right" if mine > ship else "Left"
-                s.key_down(key)
-                time.sleep(min(0.3, abs(mine - ship) / 800))
-                s.key_up(key)
+            steer(s, ship_centre(img), highest_mine(img))
         elif not game_over_screen(img) and not [w for w in s.visible_windows() if w != s.window]:
             # The level summary waits for Return.
             s.screenshot("level-summary.png")
@@ -575,25 +592,31 @@ TESTS = {
 STANDALONE = {"no_display": test_no_display}
 
 
-def main():
+def run(tests, standalone=None, start_game=True):
+    """The command line of a script of end-to-end tests: runs the test it
+    names in a session of its own (one of `standalone` without one), prints
+    PASS, or FAIL with the game's last output; gives the exit status."""
+    standalone = standalone or {}
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--close-helper", required=True)
     parser.add_argument("--replay-tool", required=True)
     parser.add_argument("--artefacts", required=True)
-    parser.add_argument("test", choices=sorted(TESTS) + sorted(STANDALONE))
+    parser.add_argument("test", choices=sorted(tests) + sorted(standalone))
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     args.close_helper = os.path.abspath(args.close_helper)
+    args.replay_tool = os.path.abspath(args.replay_tool)
     os.makedirs(args.artefacts, exist_ok=True)
     try:
-        load_menus(os.path.abspath(args.replay_tool))
-        if args.test in STANDALONE:
-            STANDALONE[args.test](args)
+        load_menus(args.replay_tool)
+        if args.test in standalone:
+            standalone[args.test](args)
         else:
-            with Session(args.game, args.artefacts, args.test) as s:
+            with Session(args.game, args.artefacts, args.test, start_game=start_game) as s:
                 s.close_helper = args.close_helper
-                TESTS[args.test](s)
+                s.replay_tool = args.replay_tool
+                tests[args.test](s)
     except Failure as error:
         print(f"FAIL {args.test}: {error}")
         for suffix in ("game.stderr", "game.stdout"):
@@ -609,4 +632,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(TESTS, STANDALONE))
