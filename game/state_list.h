@@ -61,7 +61,8 @@
 
 // The fields of each entity record, in their order: FIELD(type, name, start).
 // The digest hashes every field of every slot; the JSON shows the active
-// slots with every field but `active`.
+// slots with every field but `active`. Records alike in shape (a mine and
+// a depth charge) are each listed whole: a record's fields are its own.
 #define ZV_FIELDS_Submarine(FIELD)               \
     FIELD(float, x, 0)                           \
     FIELD(float, y, 0)                           \
