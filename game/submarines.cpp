@@ -33,6 +33,7 @@ void KeepBelowCeiling(Submarine& sub) {
 // the frame shares.
 struct FleetFrame {
     double now = 0;
+    const CruiseBand* band = nullptr;  // the level's
     // How keenly the Rammers close in, growing with the level:
     // 0.25 + 0.05 x level (single precision).
     float rammerScale = 0;
@@ -48,6 +49,7 @@ struct FleetFrame {
 FleetFrame StartFleetFrame(std::int64_t nowMs) {
     FleetFrame f;
     f.now = static_cast<double>(nowMs);
+    f.band = &CruiseBandFor(gSession.level);
     f.rammerScale = static_cast<float>(0.25 + 0.05 * static_cast<double>(gSession.level));
     f.roll = RandomInt(100);
     const std::int64_t aimOffset = RandomInt(10) - 5;
@@ -132,7 +134,7 @@ void TurnBackBeyondEdges(Submarine& sub) {
 }
 
 void Cruise(Submarine& sub, std::int64_t slot, FleetFrame& f) {
-    const CruiseBand& band = CruiseBandFor(gSession.level);
+    const CruiseBand& band = *f.band;
     if (band.weaves) {
         CruiseWeaving(sub, slot, f, band);
     } else {
