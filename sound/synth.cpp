@@ -33,75 +33,60 @@ std::int64_t Round(double x) {
 #endif
 }
 
-// The oscillator's phase moves one sub-step; at the end of a period it
-// starts again (and the noise wave takes 32 fresh values).
-template <int Wave>
-inline void AdvancePhase(RandomGenerator& g, std::int64_t& phase, std::int64_t period, double* noise) {
-    ++phase;
-    if (phase >= period) {
-        // Usually the phase has just reached the period; a shrinking
-        // period can leave it further out.
-        phase = phase == period ? 0 : phase % period;
-        if constexpr (Wave == NoiseWave) {
-            for (int k = 0; k < 32; ++k) noise[k] = DrawSigned(g);
+// Sub-steps of one output sample. The oscillator, the filters and the
+// phaser run in locals; the state is read before and written after.
+//
+// The synthesiser's hot loop, kept whole on purpose: cut into inlined
+// steps it compiled to the same instructions, yet bench_sound measured the
+// sawtooth effects about 9 % slower, run after run (the loop's placement in
+// the code changes); over 60 lines, but one loop read top to bottom.
+template <int Wave, bool LowPassOn>
+double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
+    std::int64_t phase = s.phase;
+    const std::int64_t period = s.period;
+    const double periodD = static_cast<double>(period);
+    const double dutyLevel = s.dutyLevel;
+    const double envelopeGain = s.envelopeGain;
+    double lowPassOutput = s.lowPassOutput;
+    double lowPassVelocity = s.lowPassVelocity;
+    double lowPassCoefficient = s.lowPassCoefficient;
+    const double lowPassFactor = s.lowPassFactor;
+    const double lowPassDamping = s.lowPassDamping;
+    double highPassOutput = s.highPassOutput;
+    const double highPassCoefficient = s.highPassCoefficient;
+    const int phaserDelay = static_cast<int>(s.phaserDelay);
+    int phaserWrite = s.phaserWrite;
+    double* const line = s.phaserLine.data();
+    double* const noise = s.noiseTable.data();
+
+    double a = 0;
+    for (int i = 0; i < subSampleCount; ++i) {
+        ++phase;
+        if (phase >= period) {
+            // Usually the phase has just reached the period; a shrinking
+            // period can leave it further out.
+            phase = phase == period ? 0 : phase % period;
+            if constexpr (Wave == NoiseWave) {
+                for (int k = 0; k < 32; ++k) noise[k] = DrawSigned(g);
+            }
         }
-    }
-}
+        double x;
+        if constexpr (Wave == SquareWave) {
+            const double f = static_cast<double>(phase) / periodD;
+            x = dutyLevel > f ? 0.5 : -0.5;
+        } else if constexpr (Wave == SawtoothWave) {
+            const double f = static_cast<double>(phase) / periodD;
+            x = 1 - (f + f);
+        } else if constexpr (Wave == SineWave) {
+            const double f = static_cast<double>(phase) / periodD;
+            x = std::sin((f + f) * 3.141592653589793);
+        } else {
+            // 0 <= phase < period: a 32-bit division whenever it fits.
+            x = period <= 0x3FFFFFF
+                    ? noise[static_cast<std::uint32_t>(phase * 32) / static_cast<std::uint32_t>(period)]
+                    : noise[(phase * 32) / period];
+        }
 
-// The wave's value at the phase.
-template <int Wave>
-inline double Oscillate(std::int64_t phase, std::int64_t period, double periodD, double dutyLevel,
-                        const double* noise) {
-    if constexpr (Wave == SquareWave) {
-        const double f = static_cast<double>(phase) / periodD;
-        return dutyLevel > f ? 0.5 : -0.5;
-    } else if constexpr (Wave == SawtoothWave) {
-        const double f = static_cast<double>(phase) / periodD;
-        return 1 - (f + f);
-    } else if constexpr (Wave == SineWave) {
-        const double f = static_cast<double>(phase) / periodD;
-        return std::sin((f + f) * 3.141592653589793);
-    } else {
-        // 0 <= phase < period: a 32-bit division whenever it fits.
-        return period <= 0x3FFFFFF
-                   ? noise[static_cast<std::uint32_t>(phase * 32) / static_cast<std::uint32_t>(period)]
-                   : noise[(phase * 32) / period];
-    }
-}
-
-// The resonant low-pass, the high-pass and the phaser, in locals for the
-// sub-steps of one output sample: loaded from the state before them and
-// stored back after.
-struct Filters {
-    double lowPassOutput, lowPassVelocity, lowPassCoefficient;
-    double lowPassFactor, lowPassDamping;
-    double highPassOutput, highPassCoefficient;
-    int phaserDelay, phaserWrite;
-    double* line;
-
-    explicit Filters(SynthState& s)
-        : lowPassOutput(s.lowPassOutput),
-          lowPassVelocity(s.lowPassVelocity),
-          lowPassCoefficient(s.lowPassCoefficient),
-          lowPassFactor(s.lowPassFactor),
-          lowPassDamping(s.lowPassDamping),
-          highPassOutput(s.highPassOutput),
-          highPassCoefficient(s.highPassCoefficient),
-          phaserDelay(static_cast<int>(s.phaserDelay)),
-          phaserWrite(s.phaserWrite),
-          line(s.phaserLine.data()) {}
-
-    void Store(SynthState& s) const {
-        s.lowPassOutput = lowPassOutput;
-        s.lowPassVelocity = lowPassVelocity;
-        s.lowPassCoefficient = lowPassCoefficient;
-        s.highPassOutput = highPassOutput;
-        s.phaserWrite = phaserWrite;
-    }
-
-    // The wave's value through the three, for one sub-step.
-    template <bool LowPassOn>
-    inline double Run(double x) {
         const double o = lowPassOutput;
         lowPassCoefficient = lowPassCoefficient * lowPassFactor;
         if (lowPassCoefficient < 0) lowPassCoefficient = 0;
@@ -121,32 +106,16 @@ struct Filters {
         line[phaserWrite] = highPassOutput;
         const double y = highPassOutput + line[(phaserWrite - phaserDelay) & 1023];
         phaserWrite = (phaserWrite + 1) & 1023;
-        return y;
-    }
-};
 
-// Sub-steps of one output sample: their sum, each at the envelope's gain.
-// The oscillator and the filters run in locals; the state is read before
-// and written after.
-template <int Wave, bool LowPassOn>
-double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
-    std::int64_t phase = s.phase;
-    const std::int64_t period = s.period;
-    const double periodD = static_cast<double>(period);
-    const double dutyLevel = s.dutyLevel;
-    const double envelopeGain = s.envelopeGain;
-    double* const noise = s.noiseTable.data();
-    Filters filters(s);
-
-    double a = 0;
-    for (int i = 0; i < subSampleCount; ++i) {
-        AdvancePhase<Wave>(g, phase, period, noise);
-        const double x = Oscillate<Wave>(phase, period, periodD, dutyLevel, noise);
-        a = a + envelopeGain * filters.Run<LowPassOn>(x);
+        a = a + envelopeGain * y;
     }
 
     s.phase = phase;
-    filters.Store(s);
+    s.lowPassOutput = lowPassOutput;
+    s.lowPassVelocity = lowPassVelocity;
+    s.lowPassCoefficient = lowPassCoefficient;
+    s.highPassOutput = highPassOutput;
+    s.phaserWrite = phaserWrite;
     return a;
 }
 
