@@ -16,17 +16,17 @@ import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform"))
+import palette  # noqa: E402
+
 NAME = "com.example.Zorvander"
 GRID = 64
 CORNER = 10  # radius of the tile's corners
 
-SKY = (135, 206, 250)
-SEA = (0, 105, 148)
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-NAVY = (0, 0, 128)
-YELLOW = (255, 255, 0)
-CYAN = (0, 255, 255)
+# The game's own colours.
+_P = palette.load()
+SKY, SEA, BLACK, WHITE = _P["SkyBlue"], _P["SeaBlue"], _P["Black"], _P["White"]
+NAVY, YELLOW, CYAN = _P["Navy"], _P["Yellow"], _P["Cyan"]
 
 # ("rect", x0, y0, x1, y1, colour) or ("circle", cx, cy, r, colour), painted
 # in order inside the rounded tile.

@@ -19,6 +19,8 @@ public:
     Hash& Add(int v) { return Add(static_cast<std::uint64_t>(static_cast<std::int64_t>(v))); }
     Hash& Add(bool v) { return Add(std::uint64_t{v ? 1u : 0u}); }
     Hash& Add(float v) { return Add(std::uint64_t{std::bit_cast<std::uint32_t>(v)}); }
+    Hash& Add(std::uint32_t v) { return Add(std::uint64_t{v}); }  // a Colour
+    Hash& Add(SubmarineType v) { return Add(static_cast<std::int64_t>(v)); }
     Hash& Add(const std::string& text) {
         Add(static_cast<std::uint64_t>(text.size()));
         for (const char c : text) Add(std::uint64_t{static_cast<unsigned char>(c)});
@@ -42,44 +44,37 @@ std::uint64_t Of(const T& value) {
     return Hash().Add(value).Done();
 }
 
+// One slot of an entity table: every field, in the record's order.
+#define ZV_ADD_FIELD(type, name, start) h.Add(slot.name);
+#define ZV_ADD_RECORD(Record, ...) \
+    void AddRecord(Hash& h, const Record& slot) { ZV_FIELDS_OF(Record)(ZV_ADD_FIELD) }
+ZV_GAME_STATE(ZV_SKIP, ZV_SKIP, ZV_ADD_RECORD, ZV_ADD_RECORD, ZV_SKIP)
+
+// Every slot of a table, active or not, after what comes before it.
+template <typename Table>
+std::uint64_t OfSlots(Hash h, const Table& table) {
+    for (const auto& slot : table) AddRecord(h, slot);
+    return h.Done();
+}
+
+std::uint64_t OfRandom() {
+    Hash random;
+    for (const std::uint32_t w : gRandom.ringA) random.Add(std::uint64_t{w});
+    for (const std::uint32_t w : gRandom.ringB) random.Add(std::uint64_t{w});
+    random.Add(std::int64_t{gRandom.writeIndex}).Add(std::int64_t{gRandom.readIndex}).Add(gRandom.initialised);
+    return random.Done();
+}
+
 }  // namespace
 
 void HashGameState(std::uint64_t* hashes) {
     const GameSession& s = gSession;
     const EntityTables& t = gTables;
     std::size_t i = 0;
-    for (const std::uint64_t h :
-         {Of(s.showLeaderboard), Of(s.paused), Of(s.gameOver), Of(s.difficulty), Of(s.frameStart), Of(SoundOn()),
-          Of(s.shipX), Of(s.score), Of(s.level), Of(s.lives), Of(s.depthCharges), Of(s.chargesDropped),
-          Of(s.subsDestroyed), Of(s.levelStartTime), Of(s.lastFireTime), Of(s.levelGrace), Of(s.levelGraceStart),
-          Of(s.restockStartTime), Of(s.sinking), Of(s.sinkStartTime), Of(s.wreckLeft), Of(s.wreckRight),
-          Of(s.depthChargeSinkSpeed), Of(s.spawnSpeedBase), Of(s.mineRiseSpeed)}) {
-        hashes[i++] = h;
-    }
-    Hash subs;
-    subs.Add(t.submarineCount);
-    for (const Submarine& m : t.submarines) {
-        subs.Add(m.x).Add(m.y).Add(m.speed).Add(m.direction).Add(m.hitPoints).Add(static_cast<std::int64_t>(m.type));
-        subs.Add(m.active).Add(m.width).Add(m.attackAt).Add(m.attacking);
-    }
-    hashes[i++] = subs.Done();
-    Hash charges;
-    for (const DepthCharge& c : t.charges) charges.Add(c.x).Add(c.y).Add(c.active);
-    hashes[i++] = charges.Done();
-    Hash mines;
-    for (const Mine& m : t.mines) mines.Add(m.x).Add(m.y).Add(m.active);
-    hashes[i++] = mines.Done();
-    Hash particles;
-    for (const Particle& p : t.particles) particles.Add(p.x).Add(p.y).Add(p.radius).Add(p.alpha).Add(p.life).Add(p.active);
-    hashes[i++] = particles.Done();
-    Hash texts;
-    for (const FloatingText& f : t.texts) {
-        texts.Add(f.x).Add(f.y).Add(f.text).Add(f.alpha).Add(f.active).Add(std::uint64_t{f.colour});
-    }
-    hashes[i++] = texts.Done();
-    Hash random;
-    for (const std::uint32_t w : gRandom.ringA) random.Add(std::uint64_t{w});
-    for (const std::uint32_t w : gRandom.ringB) random.Add(std::uint64_t{w});
-    random.Add(std::int64_t{gRandom.writeIndex}).Add(std::int64_t{gRandom.readIndex}).Add(gRandom.initialised);
-    hashes[i++] = random.Done();
+#define ZV_HASH_FIELD(type, name, start) hashes[i++] = Of(s.name);
+#define ZV_HASH_SOUND(name, shownAfter) hashes[i++] = Of(SoundOn());
+#define ZV_HASH_TABLE(Record, name, slots) hashes[i++] = OfSlots(Hash(), t.name);
+#define ZV_HASH_FLEET(Record, name, slots, count) hashes[i++] = OfSlots(Hash().Add(t.count), t.name);
+#define ZV_HASH_RANDOM(name) hashes[i++] = OfRandom();
+    ZV_GAME_STATE(ZV_HASH_FIELD, ZV_HASH_SOUND, ZV_HASH_TABLE, ZV_HASH_FLEET, ZV_HASH_RANDOM)
 }

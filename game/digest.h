@@ -4,20 +4,24 @@
 // replay that drifts from it is caught at its first frame, naming the part.
 #pragma once
 
+#include "game/state_list.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-// The parts, in the order HashGameState fills them; the names are those of
-// the replay tool's JSON.
-inline constexpr std::array<const char*, 31> StateFieldNames = {
-    "showLeaderboard", "paused", "gameOver", "difficulty", "frameStart", "soundOn",
-    "shipX", "score", "level", "lives", "depthCharges", "chargesDropped", "subsDestroyed",
-    "levelStartTime", "lastFireTime", "levelGrace", "levelGraceStart", "restockStartTime",
-    "sinking", "sinkStartTime", "wreckLeft", "wreckRight", "depthChargeSinkSpeed",
-    "spawnSpeedBase", "mineRiseSpeed", "submarines", "charges", "mines", "particles",
-    "texts", "random",
-};
+#define ZV_PART_NAME(part, ...) #part,
+#define ZV_FIELD_PART_NAME(type, part, start) #part,
+#define ZV_TABLE_PART_NAME(Record, part, ...) #part,
+
+// The parts, in the order HashGameState fills them (the rows of
+// ZV_GAME_STATE); the names are those of the replay tool's JSON.
+inline constexpr std::array StateFieldNames = {
+    ZV_GAME_STATE(ZV_FIELD_PART_NAME, ZV_PART_NAME, ZV_TABLE_PART_NAME, ZV_TABLE_PART_NAME, ZV_PART_NAME)};
+
+#undef ZV_PART_NAME
+#undef ZV_FIELD_PART_NAME
+#undef ZV_TABLE_PART_NAME
 
 // Fills hashes[i] for StateFieldNames[i]: a 64-bit hash of that part's
 // value (every slot of a table, active or not; floats by their bits).

@@ -11,10 +11,19 @@
 
 // ---------------------------------------------------------------- level
 
+// A source of random integers 0..max: rules::RandomInt, the shared
+// generator, in the game.
+using RandomDraw = std::int64_t (*)(std::int64_t max);
+
 // Sets up the fleet of gSession.level (clamping the level at the cap):
 // plays the level-start effect, clears the sea and the particles, then draws
 // each submarine's position, kind, direction and two unused numbers.
 void StartLevel();
+// Places the submarine of the given slot for gSession's level and
+// difficulty, from numbers of `draw` in this order: x, kind, the attack
+// delay (a Rammer only), direction, then the spare draws. A kind other than
+// the Rammer leaves the slot's attackAt and attacking as they were.
+void PlaceSubmarine(Submarine& sub, std::int64_t slot, std::int64_t nowMs, RandomDraw draw);
 // No submarine and no depth charge left.
 bool LevelComplete();
 // The ammo bonus, the level-cleared effect, the summary screen (its own

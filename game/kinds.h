@@ -1,5 +1,5 @@
-// The submarine kinds: every fact about a kind in one row of one table, and
-// the mix of kinds in a level's fleet.
+// The submarine kinds: every fact about a kind in one row of one table, the
+// mix of kinds in a level's fleet, and how the fleet cruises on a level.
 #pragma once
 
 #include "platform/platform.h"
@@ -69,3 +69,59 @@ inline constexpr std::array<FleetMix, 7> FleetMixes = {{
     {30, 50, 20, 5, 20},
     {std::numeric_limits<std::int64_t>::max(), 40, 20, 5, 25},
 }};
+
+constexpr const FleetMix& FleetMixFor(std::int64_t level) {
+    for (const FleetMix& mix : FleetMixes) {
+        if (level <= mix.lastLevel) return mix;
+    }
+    return FleetMixes.back();
+}
+
+// The kind of a new submarine on the level from a draw of 0..99, taken by
+// the running sums of the level's shares in the order Standard, Fast,
+// Armoured, Heavy; past all four, a Rammer.
+constexpr SubmarineType FleetKindFor(std::int64_t level, std::int64_t roll) {
+    const FleetMix& m = FleetMixFor(level);
+    if (roll < m.standard) return Standard;
+    if (roll < m.standard + m.fast) return Fast;
+    if (roll < m.standard + m.fast + m.armoured) return Armoured;
+    if (roll < m.standard + m.fast + m.armoured + m.heavy) return Heavy;
+    return Rammer;
+}
+
+// How every kind but the Rammer cruises, by level: the first row whose
+// lastLevel is not below the level applies.
+//
+// A steady band moves each submarine along its way; a weaving band also
+// moves it up and down by speed x sin(now / period + slot), where the frame's
+// roll picks the period: slowWeave above WeaveRollSplit, quickWeave at or
+// below. After the move a turn roll of 0..100 at or below turnAt (plus the
+// kind's turn bonus) turns the submarine about. A Fast submarine does more
+// on the levels fastFirst..fastLast: in a steady band it weaves by
+// SteadyFastWeave x sin(now / SteadyFastWeavePeriod), in a weaving band it
+// moves along twice.
+struct CruiseBand {
+    std::int64_t lastLevel;
+    bool weaves;
+    double slowWeave, quickWeave;  // periods in ms per radian
+    std::int64_t turnAt;
+    std::int64_t fastFirst, fastLast;
+};
+
+constexpr std::int64_t WeaveRollSplit = 49;
+constexpr double SteadyFastWeave = 2;          // px
+constexpr double SteadyFastWeavePeriod = 128;  // ms per radian
+
+inline constexpr std::array<CruiseBand, 3> CruiseBands = {{
+    //  last level                               weaves  periods: slow quick  turn  Fast on levels
+    {15,                                         false,  0,    0,             0,    10, 14},
+    {25,                                         true,   256,  128,           1,    18, 24},
+    {std::numeric_limits<std::int64_t>::max(),   true,   96,   64,            1,    0, -1},  // no Fast level
+}};
+
+constexpr const CruiseBand& CruiseBandFor(std::int64_t level) {
+    for (const CruiseBand& band : CruiseBands) {
+        if (level <= band.lastLevel) return band;
+    }
+    return CruiseBands.back();
+}

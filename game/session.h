@@ -1,9 +1,10 @@
 // The program-wide game state: control flags, gameplay fields and the
-// fixed-capacity entity tables. A new game and a frame of play are in
-// game/play.h.
+// fixed-capacity entity tables, declared from the lists of
+// game/state_list.h. A new game and a frame of play are in game/play.h.
 #pragma once
 
 #include "game/kinds.h"
+#include "game/state_list.h"
 #include "platform/platform.h"
 
 #include <array>
@@ -26,43 +27,27 @@ struct Point2f {
     float y = 0;
 };
 
-// Flags are held as 0 or 1 in 64-bit integers, as the records are laid out.
+#define ZV_DECLARE_FIELD(type, name, start) type name = start;
+
+// The entity records.
 struct Submarine {
-    float x = 0, y = 0;
-    float speed = 0;
-    std::int64_t direction = 0;
-    std::int64_t hitPoints = 0;
-    SubmarineType type = Standard;
-    std::int64_t active = 0;
-    float width = 0;
-    std::int64_t attackAt = 0;
-    std::int64_t attacking = 0;
+    ZV_FIELDS_Submarine(ZV_DECLARE_FIELD)
 };
 
 struct DepthCharge {
-    float x = 0, y = 0;
-    std::int64_t active = 0;
+    ZV_FIELDS_DepthCharge(ZV_DECLARE_FIELD)
 };
 
 struct Mine {
-    float x = 0, y = 0;
-    std::int64_t active = 0;
+    ZV_FIELDS_Mine(ZV_DECLARE_FIELD)
 };
 
 struct Particle {
-    float x = 0, y = 0;
-    float radius = 0;
-    float alpha = 0;
-    std::int64_t life = 0;
-    std::int64_t active = 0;
+    ZV_FIELDS_Particle(ZV_DECLARE_FIELD)
 };
 
 struct FloatingText {
-    float x = 0, y = 0;
-    std::string text;
-    float alpha = 0;
-    std::int64_t active = 0;
-    Colour colour = 0;
+    ZV_FIELDS_FloatingText(ZV_DECLARE_FIELD)
 };
 
 constexpr int MaxSubmarines = 17;
@@ -71,45 +56,25 @@ constexpr int MineSlots = 21;
 constexpr int ParticleSlots = 24;
 constexpr int FloatingTextSlots = 10;
 
+// The sound switch lives with the sound: SoundOn.
 struct GameSession {
-    // Control fields (the sound switch lives with the sound: SoundOn).
-    bool showLeaderboard = false;
-    bool paused = false;
-    bool gameOver = false;
-    int difficulty = Easy;
-    std::int64_t frameStart = 0;
-
-    // Gameplay fields.
-    float shipX = 0;
-    std::int64_t score = 0;
-    std::int64_t level = 0;
-    std::int64_t lives = 0;
-    std::int64_t depthCharges = 20;
-    std::int64_t chargesDropped = 0;
-    std::int64_t subsDestroyed = 0;
-    std::int64_t levelStartTime = 0;
-    std::int64_t lastFireTime = 0;
-    bool levelGrace = false;
-    std::int64_t levelGraceStart = 0;
-    std::int64_t restockStartTime = 0;
-    bool sinking = false;
-    std::int64_t sinkStartTime = 0;
-    Point2f wreckLeft;
-    Point2f wreckRight;
-    float depthChargeSinkSpeed = 2.0f;
-    float spawnSpeedBase = 0;
-    float mineRiseSpeed = 0.2f;
+    ZV_GAME_STATE(ZV_DECLARE_FIELD, ZV_SKIP, ZV_SKIP, ZV_SKIP, ZV_SKIP)
 };
+
+#define ZV_DECLARE_TABLE(Record, name, slots) std::array<Record, slots> name{};
+#define ZV_DECLARE_FLEET(Record, name, slots, count) \
+    std::int64_t count = 0;                          \
+    ZV_DECLARE_TABLE(Record, name, slots)
 
 // Slot tables; every search for a free slot takes the lowest inactive one.
+// The fleet's table has submarineCount slots in use this level (5..17).
 struct EntityTables {
-    std::int64_t submarineCount = 0;  // slots in use this level (5..17)
-    std::array<Submarine, MaxSubmarines> submarines{};
-    std::array<DepthCharge, DepthChargeSlots> charges{};
-    std::array<Mine, MineSlots> mines{};
-    std::array<Particle, ParticleSlots> particles{};
-    std::array<FloatingText, FloatingTextSlots> texts{};
+    ZV_GAME_STATE(ZV_SKIP, ZV_SKIP, ZV_DECLARE_TABLE, ZV_DECLARE_FLEET, ZV_SKIP)
 };
+
+#undef ZV_DECLARE_FIELD
+#undef ZV_DECLARE_TABLE
+#undef ZV_DECLARE_FLEET
 
 extern GameSession gSession;
 extern EntityTables gTables;

@@ -9,22 +9,6 @@ using rules::RandomInt;
 
 namespace {
 
-const FleetMix& MixFor(std::int64_t level) {
-    for (const FleetMix& mix : FleetMixes) {
-        if (level <= mix.lastLevel) return mix;
-    }
-    return FleetMixes.back();
-}
-
-// The kind of a new submarine from a draw r of 0..99, by the level's shares.
-SubmarineType KindFor(std::int64_t r, const FleetMix& mix) {
-    if (r < mix.standard) return Standard;
-    if (r < mix.standard + mix.fast) return Fast;
-    if (r < mix.standard + mix.fast + mix.armoured) return Armoured;
-    if (r < mix.standard + mix.fast + mix.armoured + mix.heavy) return Heavy;
-    return Rammer;
-}
-
 bool InShipBand(float y) { return rules::Within(y, field::ShipTop, field::ShipBottom); }
 
 // Pushes a submarine out of the ship's band.
@@ -41,81 +25,97 @@ void KeepInWater(Submarine& sub) {
     }
 }
 
-// Per-frame values shared by every submarine of the frame.
-struct Prelude {
-    float k = 0;
-    std::int64_t roll = 0;
-    std::int64_t homing = 0;
-    float target = 0;
+void KeepBelowCeiling(Submarine& sub) {
+    if (sub.y < field::SubmarineCeiling) sub.y = field::SubmarineCeiling;
+}
+
+// What a frame of the fleet's movement draws once, and every submarine of
+// the frame shares.
+struct FleetFrame {
     double now = 0;
+    const CruiseBand* band = nullptr;  // the level's
+    // How keenly the Rammers close in, growing with the level:
+    // 0.25 + 0.05 x level (single precision).
+    float rammerScale = 0;
+    // The frame's roll of 0..100, drawn here and again by each cruising
+    // submarine: a Rammer's jitter reads the latest.
+    std::int64_t roll = 0;
+    // A Rammer's step towards the aim point, and that point: the ship's x
+    // off by up to 5 scales either way.
+    float homingStep = 0;
+    float aimX = 0;
 };
 
-// A fresh roll of 0..100; at or below the band's threshold (raised by the
-// kind's turn bonus) the submarine turns about.
-void TurnRoll(Submarine& sub, std::int64_t& roll, std::int64_t threshold) {
-    roll = RandomInt(100);
-    if (roll <= threshold + KindOf(sub.type).turnBonus) sub.direction = -sub.direction;
+FleetFrame StartFleetFrame(std::int64_t nowMs) {
+    FleetFrame f;
+    f.now = static_cast<double>(nowMs);
+    f.band = &CruiseBandFor(gSession.level);
+    f.rammerScale = static_cast<float>(0.25 + 0.05 * static_cast<double>(gSession.level));
+    f.roll = RandomInt(100);
+    const std::int64_t aimOffset = RandomInt(10) - 5;
+    f.homingStep = static_cast<float>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(RoundHalfEvenF(3 * f.rammerScale)), 5));
+    f.aimX = gSession.shipX + static_cast<float>(aimOffset) * f.rammerScale;
+    return f;
 }
 
-void CruiseBand1(Submarine& sub, Prelude& p) {
-    const std::int64_t level = gSession.level;
-    sub.x = sub.x + static_cast<float>(sub.direction) * sub.speed;
-    if (sub.type == Fast && level >= 10 && level <= 14) {
-        sub.y = static_cast<float>(sub.y + 2 * std::sin(p.now / 128));
+// A fresh roll; at or below the band's threshold (raised by the kind's
+// turn bonus) the submarine turns about.
+void TurnRoll(Submarine& sub, FleetFrame& f, std::int64_t threshold) {
+    f.roll = RandomInt(100);
+    if (f.roll <= threshold + KindOf(sub.type).turnBonus) sub.direction = -sub.direction;
+}
+
+void MoveAlong(Submarine& sub) { sub.x = sub.x + static_cast<float>(sub.direction) * sub.speed; }
+
+bool FastOnItsLevels(const Submarine& sub, const CruiseBand& band) {
+    return sub.type == Fast && gSession.level >= band.fastFirst && gSession.level <= band.fastLast;
+}
+
+void CruiseSteady(Submarine& sub, FleetFrame& f, const CruiseBand& band) {
+    MoveAlong(sub);
+    if (FastOnItsLevels(sub, band)) {
+        sub.y = static_cast<float>(sub.y + SteadyFastWeave * std::sin(f.now / SteadyFastWeavePeriod));
     }
     KeepOutOfSurface(sub, field::JustUnderShipBand);
-    TurnRoll(sub, p.roll, 0);
+    TurnRoll(sub, f, band.turnAt);
 }
 
-// Bands 2 and 3: weaving cruise with a faster sine on band 3.
-void CruiseWeaving(Submarine& sub, std::int64_t slot, Prelude& p, bool band3) {
-    const std::int64_t level = gSession.level;
-    if (sub.y < field::SubmarineCeiling) sub.y = field::SubmarineCeiling;
-    p.roll = RandomInt(100);
-    sub.x = sub.x + static_cast<float>(sub.direction) * sub.speed;
-    double a;
-    if (band3) {
-        a = p.roll > 49 ? p.now / 96 : p.now / 64;
-    } else {
-        a = p.roll > 49 ? p.now / 256 : p.now / 128;
-    }
-    a = a + static_cast<double>(slot);
+void CruiseWeaving(Submarine& sub, std::int64_t slot, FleetFrame& f, const CruiseBand& band) {
+    KeepBelowCeiling(sub);
+    f.roll = RandomInt(100);
+    MoveAlong(sub);
+    const double period = f.roll > WeaveRollSplit ? band.slowWeave : band.quickWeave;
+    const double a = f.now / period + static_cast<double>(slot);
     sub.y = static_cast<float>(sub.y + sub.speed * std::sin(a));
-    if (!band3 && sub.type == Fast && level >= 18 && level <= 24) {
-        sub.x = sub.x + static_cast<float>(sub.direction) * sub.speed;
-    }
+    if (FastOnItsLevels(sub, band)) MoveAlong(sub);
     KeepInWater(sub);
-    TurnRoll(sub, p.roll, 1);
+    TurnRoll(sub, f, band.turnAt);
 }
 
-// Moves x one step of the given size towards the ship.
-void TowardsShip(Submarine& sub, float step) {
-    if (gSession.shipX > sub.x) {
+// Moves x one step of the given size towards `to`.
+void StepTowards(Submarine& sub, float to, float step) {
+    if (to > sub.x) {
         sub.x = sub.x + step;
-    } else if (gSession.shipX < sub.x) {
+    } else if (to < sub.x) {
         sub.x = sub.x - step;
     }
 }
 
-void RammerBand(Submarine& sub, Prelude& p, std::int64_t nowMs) {
-    if (10 * p.k > static_cast<float>(p.roll)) {
-        sub.x = sub.x + static_cast<float>(sub.direction * RandomInt(5));
-    }
-    sub.speed = rules::RammerSpeed();
-    if (p.target > sub.x) {
-        sub.x = sub.x + static_cast<float>(p.homing);
-    } else if (p.target < sub.x) {
-        sub.x = sub.x - static_cast<float>(p.homing);
-    }
+// Once its attack time has come, the Rammer closes in on the ship and rises
+// by the step.
+void Attack(Submarine& sub, std::int64_t nowMs, float step) {
     if (nowMs >= sub.attackAt) sub.attacking = 1;
     if (sub.attacking) {
-        TowardsShip(sub, sub.speed);
-        sub.y = sub.y - sub.speed;
+        StepTowards(sub, gSession.shipX, step);
+        sub.y = sub.y - step;
     }
 }
 
-void CommonStep(Submarine& sub, std::int64_t nowMs) {
-    if (sub.y < field::SubmarineCeiling) sub.y = field::SubmarineCeiling;
+// What every kind's step ends with: the ceiling, a whole speed of 0..5, out
+// of the ship's band, and back from the side edges moving inwards.
+void Settle(Submarine& sub) {
+    KeepBelowCeiling(sub);
     sub.speed = std::clamp(RoundHalfEvenF(sub.speed), 0.0f, 5.0f);
     KeepOutOfSurface(sub, field::UnderShipBand);
     const float right = field::Width - sub.width;
@@ -126,43 +126,93 @@ void CommonStep(Submarine& sub, std::int64_t nowMs) {
         sub.x = right;
         sub.direction = -1;
     }
-    if (sub.type == Rammer) {
-        TowardsShip(sub, sub.speed);
-        sub.speed = 1.0f;
-        if (nowMs >= sub.attackAt) sub.attacking = 1;
-        if (sub.attacking) {
-            TowardsShip(sub, 1.0f);
-            sub.y = sub.y - 1;
-        }
+}
+
+// Past a side edge after all: about turn.
+void TurnBackBeyondEdges(Submarine& sub) {
+    if (sub.x < 0 || sub.x > field::Width - sub.width) sub.direction = -sub.direction;
+}
+
+void Cruise(Submarine& sub, std::int64_t slot, FleetFrame& f) {
+    const CruiseBand& band = *f.band;
+    if (band.weaves) {
+        CruiseWeaving(sub, slot, f, band);
+    } else {
+        CruiseSteady(sub, f, band);
     }
-    if (sub.x < 0 || sub.x > right) sub.direction = -sub.direction;
+    Settle(sub);
+    TurnBackBeyondEdges(sub);
+}
+
+// The Rammer in every band: a jitter while 10 scales beat the roll, its
+// speed for the level, a step towards the aim point and, once attacking, a
+// step towards the ship and up. After the settling every kind gets it
+// moves towards the ship once more at its whole speed, slows to 1, and
+// while attacking closes in and rises by 1 again.
+void MoveRammer(Submarine& sub, const FleetFrame& f, std::int64_t nowMs) {
+    if (10 * f.rammerScale > static_cast<float>(f.roll)) {
+        sub.x = sub.x + static_cast<float>(sub.direction * RandomInt(5));
+    }
+    sub.speed = rules::RammerSpeed();
+    StepTowards(sub, f.aimX, f.homingStep);
+    Attack(sub, nowMs, sub.speed);
+    Settle(sub);
+    StepTowards(sub, gSession.shipX, sub.speed);
+    sub.speed = 1.0f;
+    Attack(sub, nowMs, 1.0f);
+    TurnBackBeyondEdges(sub);
+}
+
+// The spare draws after a submarine is placed.
+void SpareDraws(SubmarineType type, RandomDraw draw) {
+    if (type == Rammer) {
+        draw(rules::SpareDrawMax);
+        return;
+    }
+    std::int64_t spare;
+    do {
+        spare = draw(rules::SpareDrawMax);
+    } while (spare >= rules::SpareRedrawFirst && spare <= rules::SpareRedrawLast);
 }
 
 }  // namespace
 
 namespace rules {
 
-std::int64_t SubmarineCountFor(int difficulty, std::int64_t level) {
-    switch (difficulty) {
-        case Easy: return std::min<std::int64_t>(level / 5, 12) + 5;
-        case Medium: return std::min<std::int64_t>(level / 4, 11) + 6;
-        default: return std::min<std::int64_t>(level / 3, 9) + 8;
-    }
-}
-
 float HullWidthFor(std::int64_t level) {
-    if (level <= 10) return 75;
-    const std::int64_t w = RoundHalfEven(75 - 1.4 * static_cast<double>(level - 10));
-    return static_cast<float>(std::clamp<std::int64_t>(w, 40, 75));
-}
-
-float RammerSpeed() {
-    const bool easy = IsEasy();
-    if (gSession.level <= 25) return easy ? 1.0f : 1.2f;
-    return easy ? 1.2f : 1.5f;
+    if (level <= LastFullHullLevel) return FullHull;
+    const std::int64_t w = RoundHalfEven(static_cast<double>(FullHull) -
+                                         HullShrink * static_cast<double>(level - LastFullHullLevel));
+    return static_cast<float>(std::clamp<std::int64_t>(w, ShortestHull, FullHull));
 }
 
 }  // namespace rules
+
+// The mix is the level's before the cap, the same as the cap's.
+static_assert(&FleetMixFor(rules::LevelCap) == &FleetMixes.back());
+
+void PlaceSubmarine(Submarine& sub, std::int64_t slot, std::int64_t nowMs, RandomDraw draw) {
+    const GameSession& s = gSession;
+    const float width = rules::HullWidthFor(s.level);
+    sub.x = static_cast<float>(draw(static_cast<std::int64_t>(field::Width - width)));
+    sub.y = static_cast<float>(rules::SpawnDepth(s.difficulty, s.level, slot));
+    sub.active = 1;
+    KeepInWater(sub);
+
+    sub.type = FleetKindFor(s.level, draw(99));
+    const SubmarineKind& kind = KindOf(sub.type);
+    sub.hitPoints = kind.hitPoints;
+    if (sub.type == Rammer) {
+        sub.speed = kind.speed;
+        sub.attackAt = nowMs + rules::CurrentRules().rammerAttackDelayMs + draw(rules::RammerAttackSpreadMs);
+        sub.attacking = 0;
+    } else {
+        sub.speed = kind.speed * s.spawnSpeedBase;
+    }
+    sub.direction = 2 * draw(1) - 1;
+    sub.width = width;
+    SpareDraws(sub.type, draw);
+}
 
 void StartLevel() {
     rules::Sound(EffectLevelStart);
@@ -171,7 +221,6 @@ void StartLevel() {
     for (Particle& p : gTables.particles) p.active = 0;
 
     GameSession& s = gSession;
-    const FleetMix& mix = MixFor(s.level);
     const std::int64_t count =
         std::min<std::int64_t>(rules::SubmarineCountFor(s.difficulty, s.level), MaxSubmarines);
     gTables.submarineCount = count;
@@ -180,64 +229,20 @@ void StartLevel() {
     for (std::int64_t m = 0; m < count; ++m) {
         // The level number stops growing here; the count above used it unclamped.
         if (s.level > rules::LevelCap) s.level = rules::LevelCap;
-        const float width = rules::HullWidthFor(s.level);
-        Submarine& sub = gTables.submarines[static_cast<std::size_t>(m)];
-
-        sub.x = static_cast<float>(RandomInt(static_cast<std::int64_t>(field::Width - width)));
-        const std::int64_t depth =
-            s.difficulty == Easy ? 450 - 40 * m : 450 - 40 * (m + 1 - s.level / 3);
-        sub.y = static_cast<float>(depth);
-        sub.active = 1;
-        KeepInWater(sub);
-
-        sub.type = KindFor(RandomInt(99), mix);
-        const SubmarineKind& kind = KindOf(sub.type);
-        sub.hitPoints = kind.hitPoints;
-        if (sub.type == Rammer) {
-            sub.speed = kind.speed;
-            const std::int64_t delay = rules::IsEasy() ? 3000 : 2000;
-            sub.attackAt = now + delay + RandomInt(2000);
-            sub.attacking = 0;
-        } else {
-            sub.speed = kind.speed * s.spawnSpeedBase;
-        }
-
-        sub.direction = 2 * RandomInt(1) - 1;
-        sub.width = width;
-
-        // Draws that place nothing but keep the generator's sequence.
-        if (sub.type == Rammer) {
-            RandomInt(450);
-        } else {
-            std::int64_t unused;
-            do {
-                unused = RandomInt(450);
-            } while (unused >= 4 && unused <= 124);
-        }
+        PlaceSubmarine(gTables.submarines[static_cast<std::size_t>(m)], m, now, RandomInt);
     }
 }
 
 void MoveSubmarines() {
-    GameSession& s = gSession;
     const std::int64_t nowMs = NowMs();
-    Prelude p;
-    p.now = static_cast<double>(nowMs);
-    p.k = static_cast<float>(0.25 + 0.05 * static_cast<double>(s.level));
-    p.roll = RandomInt(100);
-    const std::int64_t j = RandomInt(10);
-    p.homing = std::min<std::int64_t>(static_cast<std::int64_t>(RoundHalfEvenF(3 * p.k)), 5);
-    p.target = s.shipX + static_cast<float>(j - 5) * p.k;
-
+    FleetFrame f = StartFleetFrame(nowMs);
     for (std::int64_t i = 0; i < gTables.submarineCount; ++i) {
         Submarine& sub = gTables.submarines[static_cast<std::size_t>(i)];
         if (!sub.active || !rules::OnScreen(sub)) continue;
         if (sub.type == Rammer) {
-            RammerBand(sub, p, nowMs);
-        } else if (s.level <= 15) {
-            CruiseBand1(sub, p);
+            MoveRammer(sub, f, nowMs);
         } else {
-            CruiseWeaving(sub, i, p, s.level >= 26);
+            Cruise(sub, i, f);
         }
-        CommonStep(sub, nowMs);
     }
 }

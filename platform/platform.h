@@ -27,7 +27,9 @@ constexpr int ColourRed(Colour c) { return static_cast<int>(c & 0xFF); }
 constexpr int ColourGreen(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int ColourBlue(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
 
-// The palette: every colour the game paints with, named once.
+// The palette: every colour the game paints with, named once. The scripts
+// (the icon, the end-to-end tests) read these lines through palette.py, so
+// each keeps this one-line form.
 inline constexpr Colour Black = PackColour(0, 0, 0);
 inline constexpr Colour White = PackColour(255, 255, 255);
 inline constexpr Colour Grey = PackColour(128, 128, 128);

@@ -1,70 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test:
-#   1. build/ (with the Qt backend): the tests through CTest, labels unit,
-#      scenario, backend, tools and e2e;
-#   2. the install tree of build/ (label install): cmake --install into a
-#      staging folder, checked;
-#   3. the game on a headless Wayland compositor (label wayland);
-#   4. the Debian package: scripts/package.sh builds it in build-package/,
-#      then its checks (label package; it is never installed on this
-#      machine, only into a private dpkg root);
-#   5. build-asan/ (AddressSanitizer + UndefinedBehaviorSanitizer, no Qt):
-#      the unit and scenario tests, then the whole-program soak (label soak,
-#      about a minute of seeded random runs);
-#   6. the leaderboard fuzzers (in memory, then through the file services),
-#      when scripts/fuzz-leaderboard.sh exists;
-#   7. the fuzzer of the recorded games' reader (scripts/fuzz-recording.sh).
-# Every stage runs even when an earlier one failed; the exit status is
-# non-zero when any stage failed.
+# Installs what is missing, builds everything and runs every test: the
+# stages of the table STAGES below, in its order. Every stage runs even when
+# an earlier one failed, except one whose build failed; then a summary of
+# the stages and the tests, and the exit status is non-zero when any stage
+# failed.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-STAGES=()
-# Results of an earlier run must not be counted.
-RESULT_FILES=("$ZV_ROOT/build/ctest-results.xml" "$ZV_ROOT/build/ctest-install.xml"
-    "$ZV_ROOT/build/ctest-wayland.xml" "$ZV_ROOT/build/ctest-package.xml" "$ZV_ROOT/build-asan/ctest-results.xml"
-    "$ZV_ROOT/build-asan/ctest-soak.xml")
-rm -f "${RESULT_FILES[@]}"
-RESULTS=()
-failed=0
-
-stage() {
-    local name="$1"
-    shift
-    printf '\n==== %s ====\n' "$name"
-    local start=$SECONDS rc=0
-    "$@" || rc=$?
-    local took=$((SECONDS - start))
-    STAGES+=("$name")
-    if [[ $rc -eq 0 ]]; then
-        RESULTS+=("passed (${took}s)")
-    else
-        RESULTS+=("FAILED, status $rc (${took}s)")
-        failed=1
-    fi
-    return 0
-}
+# ---------------------------------------------------------------- commands
 
 main_build() {
     zv_configure "$ZV_ROOT/build" -DZV_WITH_QT=ON && zv_build "$ZV_ROOT/build"
-}
-
-# The labels that have stages of their own.
-OWN_STAGES='^(install|wayland|package|soak)$'
-
-main_tests() {
-    ctest --test-dir "$ZV_ROOT/build" --output-on-failure -j "$ZV_JOBS" --timeout 600 --no-tests=error \
-        -LE "$OWN_STAGES" --output-junit "$ZV_ROOT/build/ctest-results.xml"
-}
-
-# label_tests LABEL: the build/ tests of one label.
-label_tests() {
-    ctest --test-dir "$ZV_ROOT/build" --output-on-failure --timeout 600 --no-tests=error \
-        -L "^$1\$" --output-junit "$ZV_ROOT/build/ctest-$1.xml"
-}
-
-package_stage() {
-    "$ZV_ROOT/scripts/package.sh" && label_tests package
 }
 
 asan_build() {
@@ -72,81 +18,153 @@ asan_build() {
         zv_build "$ZV_ROOT/build-asan"
 }
 
+# build/'s tests but the labels that stages run on their own.
+main_tests() {
+    ctest --test-dir "$ZV_ROOT/build" --output-on-failure -j "$ZV_JOBS" --timeout 600 --no-tests=error \
+        -LE "^($OWN_LABELS)\$" --output-junit "$STAGE_REPORT"
+}
+
+# label_tests FOLDER [ctest options...]: the tests of the stage's label in
+# build/ or build-asan/.
+label_tests() {
+    local folder="$1"
+    shift
+    ctest --test-dir "$ZV_ROOT/$folder" --no-tests=error -L "^$STAGE_LABEL\$" --output-junit "$STAGE_REPORT" "$@"
+}
+
+# The sanitizers stop at their first report.
 asan_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$ZV_ROOT/build-asan" --output-on-failure -j "$ZV_JOBS" --timeout 900 --no-tests=error -L '^(unit|scenario)$' \
-        --output-junit "$ZV_ROOT/build-asan/ctest-results.xml"
+        ctest --test-dir "$ZV_ROOT/build-asan" --output-on-failure -j "$ZV_JOBS" --timeout 900 --no-tests=error \
+        -L '^(unit|scenario)$' --output-junit "$STAGE_REPORT"
 }
 
 # The soak alone: it plays runs for about a minute on one core, and shows
 # its seeds and what the runs went through.
 soak_tests() {
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --test-dir "$ZV_ROOT/build-asan" --verbose --no-tests=error -L '^soak$' \
-        --output-junit "$ZV_ROOT/build-asan/ctest-soak.xml"
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 label_tests build-asan --verbose
 }
 
-stage "install dependencies" "$ZV_ROOT/scripts/install-deps.sh"
+# ---------------------------------------------------------------- stages
+
+MAIN_BUILD="build (build/)"
+ASAN_BUILD="sanitizer build (build-asan/)"
+CHECKS="--output-on-failure --timeout 600"
+
+# One row a stage, run in this order, its fields parted by | (read_row):
+#   name | needs: the stage that must have passed first, or -
+#        | label: the CTest label it runs on its own, which the main test
+#          stage leaves out, or -
+#        | command, run from the root | report: its tests' JUnit file, or -
+STAGES=(
+    "$MAIN_BUILD                                          | -           | -       | main_build                     | -"
+    "tests: unit, scenario, backend, tools, e2e (build/)  | $MAIN_BUILD | -       | main_tests                     | build/ctest-results.xml"
+    "install tree: cmake --install, checked (build/)      | $MAIN_BUILD | install | label_tests build $CHECKS      | build/ctest-install.xml"
+    "Wayland: the game on headless Weston (build/)        | $MAIN_BUILD | wayland | label_tests build $CHECKS      | build/ctest-wayland.xml"
+    "Debian package (build-package/), checked             | $MAIN_BUILD | package | scripts/package.sh && label_tests build $CHECKS | build/ctest-package.xml"
+    "$ASAN_BUILD                                          | -           | -       | asan_build                     | -"
+    "sanitizer tests: unit, scenario (build-asan/)        | $ASAN_BUILD | -       | asan_tests                     | build-asan/ctest-results.xml"
+    "whole-program soak, about a minute (build-asan/)     | $ASAN_BUILD | soak    | soak_tests                     | build-asan/ctest-soak.xml"
+    "leaderboard fuzzers (30s in memory, 10s through files) | -         | -       | scripts/fuzz-leaderboard.sh 30 10 | -"
+    "recording reader fuzzer (20s)                        | -           | -       | scripts/fuzz-recording.sh 20   | -"
+)
+
+# ---------------------------------------------------------------- the table
+
+trim() {
+    local text="$1"
+    text="${text#"${text%%[![:space:]]*}"}"
+    printf '%s' "${text%"${text##*[![:space:]]}"}"
+}
+
+# read_row ROW: sets row_name, row_needs, row_label, row_command, row_report.
+read_row() {
+    local fields
+    IFS='|' read -ra fields <<<"$1"
+    row_name=$(trim "${fields[0]}")
+    row_needs=$(trim "${fields[1]}")
+    row_label=$(trim "${fields[2]}")
+    row_command=$(trim "${fields[3]}")
+    row_report=$(trim "${fields[4]}")
+}
+
+# The labels of the table's stages, as a|b|c.
+own_labels() {
+    local row labels=()
+    for row in "${STAGES[@]}"; do
+        read_row "$row"
+        if [[ $row_label != - ]]; then labels+=("$row_label"); fi
+    done
+    (IFS='|'; printf '%s' "${labels[*]}")
+}
+OWN_LABELS=$(own_labels)
+
+# ---------------------------------------------------------------- the run
+
+declare -A RESULT=()
+NAMES=()
+failed=0
+
+# run_stage NAME COMMAND: runs it, notes its result and time.
+run_stage() {
+    local name="$1" command="$2" start=$SECONDS rc=0
+    printf '\n==== %s ====\n' "$name"
+    (cd "$ZV_ROOT" && eval "$command") || rc=$?
+    local took=$((SECONDS - start))
+    NAMES+=("$name")
+    if [[ $rc -eq 0 ]]; then
+        RESULT[$name]="passed (${took}s)"
+    else
+        RESULT[$name]="FAILED, status $rc (${took}s)"
+        failed=1
+    fi
+}
+
+# Adds up the tests of the JUnit reports: "N passed, N failed, N skipped".
+count_tests() {
+    local passed=0 failing=0 skipped=0 status
+    while read -r status; do
+        case $status in
+            run) passed=$((passed + 1)) ;;
+            fail) failing=$((failing + 1)) ;;
+            *) skipped=$((skipped + 1)) ;;
+        esac
+    done < <(cat "$@" /dev/null 2>/dev/null | grep -o '<testcase [^>]*status="[a-z]*"' | sed 's/.*status="//; s/"$//')
+    echo "$passed passed, $failing failed, $skipped skipped"
+}
+
+run_stage "install dependencies" "scripts/install-deps.sh"
 if [[ $failed -ne 0 ]]; then
     echo "test.sh: the dependencies could not be installed" >&2
     exit 1
 fi
 
-stage "build (build/)" main_build
-if [[ ${RESULTS[-1]} == passed* ]]; then
-    stage "tests: unit, scenario, backend, tools, e2e (build/)" main_tests
-    stage "install tree: cmake --install, checked (build/)" label_tests install
-    stage "Wayland: the game on headless Weston (build/)" label_tests wayland
-    stage "Debian package (build-package/), checked" package_stage
-fi
-
-stage "sanitizer build (build-asan/)" asan_build
-if [[ ${RESULTS[-1]} == passed* ]]; then
-    stage "sanitizer tests: unit, scenario (build-asan/)" asan_tests
-    stage "whole-program soak, about a minute (build-asan/)" soak_tests
-fi
-
-if [[ -f $ZV_ROOT/scripts/fuzz-leaderboard.sh ]]; then
-    stage "leaderboard fuzzers (30s in memory, 10s through files)" bash "$ZV_ROOT/scripts/fuzz-leaderboard.sh" 30 10
-fi
-stage "recording reader fuzzer (20s)" bash "$ZV_ROOT/scripts/fuzz-recording.sh" 20
-
-# Adds up the CTest results of this run (JUnit files written above).
-count_tests() {
-    python3 - "$@" <<'PY'
-import sys, xml.etree.ElementTree as ET
-passed = failed = skipped = 0
-for path in sys.argv[1:]:
-    try:
-        root = ET.parse(path).getroot()
-    except (OSError, ET.ParseError):
+REPORTS=()
+for row in "${STAGES[@]}"; do
+    read_row "$row"
+    STAGE_LABEL=$row_label STAGE_REPORT=/dev/null
+    if [[ $row_report != - ]]; then
+        STAGE_REPORT="$ZV_ROOT/$row_report"
+        rm -f "$STAGE_REPORT"  # results of an earlier run must not be counted
+        REPORTS+=("$STAGE_REPORT")
+    fi
+    if [[ $row_needs != - && ${RESULT[$row_needs]:-} != passed* ]]; then
+        NAMES+=("$row_name")
+        RESULT[$row_name]="not run: $row_needs did not pass"
         continue
-    for case in root.iter("testcase"):
-        status = case.get("status", "")
-        if case.find("failure") is not None or case.find("error") is not None or status == "fail":
-            failed += 1
-        elif case.find("skipped") is not None or status in ("notrun", "disabled"):
-            skipped += 1
-        else:
-            passed += 1
-print(f"{passed} passed, {failed} failed, {skipped} skipped")
-PY
-}
+    fi
+    run_stage "$row_name" "$row_command"
+done
 
 printf '\n==== summary ====\n'
-for i in "${!STAGES[@]}"; do
-    printf '%-55s %s\n' "${STAGES[$i]}" "${RESULTS[$i]}"
+for name in "${NAMES[@]}"; do
+    printf '%-55s %s\n' "$name" "${RESULT[$name]}"
 done
-results=()
-for f in "${RESULT_FILES[@]}"; do
-    [[ -f $f ]] && results+=("$f")
-done
-counts=$(count_tests "${results[@]}")
 echo
 if [[ $failed -ne 0 ]]; then
     echo "test.sh: FAILED"
-    echo "tests: $counts"
-    exit 1
+else
+    echo "test.sh: all stages passed"
 fi
-echo "test.sh: all stages passed"
-echo "tests: $counts"
+echo "tests: $(count_tests "${REPORTS[@]}")"
+exit "$failed"

@@ -1,4 +1,4 @@
-// The pause screen and the About box.
+// The pause screen.
 #include "game/session.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
@@ -16,10 +16,4 @@ void PauseStep() {
     PresentFrame();
     PollKeyboard();
     if (WasKeyReleased(Key::P)) gSession.paused = false;
-}
-
-int ShowAboutBox() {
-    const int button = ShowAlert(AboutMessage, AboutDetails, {AboutOkButton, AboutAppsButton});
-    // The first button ("Ok") gives 2, the second 1.
-    return button == 1 ? 1 : 2;
 }

@@ -35,6 +35,11 @@ std::int64_t Round(double x) {
 
 // Sub-steps of one output sample. The oscillator, the filters and the
 // phaser run in locals; the state is read before and written after.
+//
+// The synthesiser's hot loop, kept whole on purpose: cut into inlined
+// steps it compiled to the same instructions, yet bench_sound measured the
+// sawtooth effects about 9 % slower, run after run (the loop's placement in
+// the code changes); over 60 lines, but one loop read top to bottom.
 template <int Wave, bool LowPassOn>
 double RunSubSteps(RandomGenerator& g, SynthState& s, int subSampleCount) {
     std::int64_t phase = s.phase;
@@ -185,8 +190,76 @@ std::int64_t EnvelopeSampleCount(const SynthState& s) {
     return s.envelopeLength[0] + s.envelopeLength[1] + s.envelopeLength[2] + 2;
 }
 
-void renderEffect(RandomGenerator& g, const EffectParams& p, int subSampleCount, SynthState& s,
-                  EffectSamples& out, const std::atomic<bool>* cancel) {
+namespace {
+
+// The repeat, the arpeggio, the slide and the vibrato: the period of the
+// next output sample.
+void StepPitch(RandomGenerator& g, const EffectParams& p, SynthState& s) {
+    s.repeatTime += 1;
+    if (s.repeatLimit != 0 && s.repeatTime >= s.repeatLimit) {
+        s.repeatTime = 0;
+        resetSynth(g, p, s, true);
+    }
+    s.arpeggioTime += 1;
+    double q = s.periodValue;
+    if (s.arpeggioLimit != 0 && s.arpeggioTime >= s.arpeggioLimit) {
+        s.arpeggioLimit = 0;
+        q = q * s.arpeggioFactor;
+    }
+    s.periodFactor = s.periodFactor + s.periodFactorDelta;
+    s.periodValue = s.periodFactor * q;
+    if (s.periodValue > s.maxPeriod) s.periodValue = s.maxPeriod;
+    double v = s.periodValue;
+    if (s.vibratoAmplitude > 0) {
+        s.vibratoPhase = s.vibratoPhase + s.vibratoStep;
+        v = (std::sin(s.vibratoPhase) * s.vibratoAmplitude + 1) * s.periodValue;
+    }
+    s.period = Round(v);
+    if (s.period < 9) s.period = 8;
+}
+
+void StepDuty(SynthState& s) {
+    s.dutyLevel = s.dutyLevel + s.dutyDelta;
+    if (s.dutyLevel < 0) s.dutyLevel = 0;
+    if (s.dutyLevel > 0.5) s.dutyLevel = 0.5;
+}
+
+// The envelope's stage and gain for the next output sample; false once its
+// last stage has ended.
+bool StepEnvelope(const EffectParams& p, SynthState& s) {
+    const std::int64_t t0 = s.envelopeTime;
+    s.envelopeTime = t0 + 1;
+    if (t0 >= s.envelopeLength[s.envelopeStage]) {
+        s.envelopeTime = 0;
+        s.envelopeStage += 1;
+        if (s.envelopeStage == 3) return false;
+    }
+    const double t = static_cast<double>(s.envelopeTime);
+    const double length = static_cast<double>(s.envelopeLength[s.envelopeStage]);
+    if (s.envelopeStage == 0) {
+        s.envelopeGain = t / length;
+    } else if (s.envelopeStage == 1) {
+        s.envelopeGain = (std::pow(1 - t / length, 1.0) * 2) * p.sustainPunch + 1;
+    } else {
+        s.envelopeGain = 1 - t / length;
+    }
+    return true;
+}
+
+// The phaser's delay and the high-pass sweep for the next output sample.
+void StepSweeps(SynthState& s) {
+    s.phaserPosition = s.phaserPosition + s.phaserPositionDelta;
+    s.phaserDelay = Round(std::fabs(s.phaserPosition));
+    if (s.phaserDelay >= 1023) s.phaserDelay = 1023;
+    if (s.highPassFactor != 0) {
+        s.highPassCoefficient = s.highPassFactor * s.highPassCoefficient;
+        if (s.highPassCoefficient < 0.00001) s.highPassCoefficient = 0.00001;
+        if (s.highPassCoefficient > 0.1) s.highPassCoefficient = 0.1;
+    }
+}
+
+// A fresh state and an empty output with room for the envelope's samples.
+void StartRendering(RandomGenerator& g, const EffectParams& p, SynthState& s, EffectSamples& out) {
     s.arpeggioTime = 0;
     resetSynth(g, p, s, false);
     s.playing = true;
@@ -194,84 +267,35 @@ void renderEffect(RandomGenerator& g, const EffectParams& p, int subSampleCount,
     out.minimum = 999999;
     out.values.clear();
     const std::int64_t expected = EnvelopeSampleCount(s);
-    const std::size_t room =
-        expected > 0 && static_cast<std::uint64_t>(expected) < MaxEffectSamples
-            ? static_cast<std::size_t>(expected)
-            : MaxEffectSamples;
+    const std::size_t room = expected > 0 && static_cast<std::uint64_t>(expected) < MaxEffectSamples
+                                 ? static_cast<std::size_t>(expected)
+                                 : MaxEffectSamples;
     out.values.reserve(room);
+}
 
+void Emit(EffectSamples& out, double sample) {
+    out.values.push_back(sample);
+    if (sample > out.maximum) out.maximum = sample;
+    if (sample < out.minimum) out.minimum = sample;
+}
+
+}  // namespace
+
+void renderEffect(RandomGenerator& g, const EffectParams& p, int subSampleCount, SynthState& s,
+                  EffectSamples& out, const std::atomic<bool>* cancel) {
+    StartRendering(g, p, s, out);
     const SubStepRunner runSubSteps = PickRunner(p.waveShape, p.lowPassCutoff != 1.0);
     const double subSamples = static_cast<double>(subSampleCount);
-
     while (s.playing) {
         if (out.values.size() >= MaxEffectSamples) break;
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) break;
-
-        // Repeat.
-        s.repeatTime += 1;
-        if (s.repeatLimit != 0 && s.repeatTime >= s.repeatLimit) {
-            s.repeatTime = 0;
-            resetSynth(g, p, s, true);
+        StepPitch(g, p, s);
+        StepDuty(s);
+        if (!StepEnvelope(p, s)) {
+            s.playing = false;
+            break;
         }
-        // Arpeggio.
-        s.arpeggioTime += 1;
-        double q = s.periodValue;
-        if (s.arpeggioLimit != 0 && s.arpeggioTime >= s.arpeggioLimit) {
-            s.arpeggioLimit = 0;
-            q = q * s.arpeggioFactor;
-        }
-        // Slide and limit.
-        s.periodFactor = s.periodFactor + s.periodFactorDelta;
-        s.periodValue = s.periodFactor * q;
-        if (s.periodValue > s.maxPeriod) s.periodValue = s.maxPeriod;
-        // Vibrato.
-        double v = s.periodValue;
-        if (s.vibratoAmplitude > 0) {
-            s.vibratoPhase = s.vibratoPhase + s.vibratoStep;
-            v = (std::sin(s.vibratoPhase) * s.vibratoAmplitude + 1) * s.periodValue;
-        }
-        s.period = Round(v);
-        if (s.period < 9) s.period = 8;
-        // Duty.
-        s.dutyLevel = s.dutyLevel + s.dutyDelta;
-        if (s.dutyLevel < 0) s.dutyLevel = 0;
-        if (s.dutyLevel > 0.5) s.dutyLevel = 0.5;
-        // Envelope stage.
-        const std::int64_t t0 = s.envelopeTime;
-        s.envelopeTime = t0 + 1;
-        if (t0 >= s.envelopeLength[s.envelopeStage]) {
-            s.envelopeTime = 0;
-            s.envelopeStage += 1;
-            if (s.envelopeStage == 3) {
-                s.playing = false;
-                break;
-            }
-        }
-        // Envelope gain.
-        const double t = static_cast<double>(s.envelopeTime);
-        const double length = static_cast<double>(s.envelopeLength[s.envelopeStage]);
-        if (s.envelopeStage == 0) {
-            s.envelopeGain = t / length;
-        } else if (s.envelopeStage == 1) {
-            s.envelopeGain = (std::pow(1 - t / length, 1.0) * 2) * p.sustainPunch + 1;
-        } else {
-            s.envelopeGain = 1 - t / length;
-        }
-        // Phaser.
-        s.phaserPosition = s.phaserPosition + s.phaserPositionDelta;
-        s.phaserDelay = Round(std::fabs(s.phaserPosition));
-        if (s.phaserDelay >= 1023) s.phaserDelay = 1023;
-        // High-pass sweep.
-        if (s.highPassFactor != 0) {
-            s.highPassCoefficient = s.highPassFactor * s.highPassCoefficient;
-            if (s.highPassCoefficient < 0.00001) s.highPassCoefficient = 0.00001;
-            if (s.highPassCoefficient > 0.1) s.highPassCoefficient = 0.1;
-        }
-        // Sub-steps and output.
-        const double a = runSubSteps(g, s, subSampleCount);
-        const double sample = a / subSamples;
-        out.values.push_back(sample);
-        if (sample > out.maximum) out.maximum = sample;
-        if (sample < out.minimum) out.minimum = sample;
+        StepSweeps(s);
+        Emit(out, runSubSteps(g, s, subSampleCount) / subSamples);
     }
 }

@@ -92,6 +92,18 @@ std::optional<Key> MapKey(int qtKey) {
     }
 }
 
+// A key of the game goes down or up as the event says (a repeat of a held
+// key changes nothing); any other key is left to the widget's parent.
+void ForwardKey(QKeyEvent* event, RawKind kind) {
+    const std::optional<Key> key = MapKey(event->key());
+    if (!key) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat()) PushRaw({kind, *key, 0});
+    event->accept();
+}
+
 void ReleaseAllKeys() { State().keys.ReleaseAll(); }
 
 bool GameWindowIsKey() {
@@ -124,24 +136,10 @@ GameView::GameView(QWidget* parent) : QWidget(parent) {
 
 void GameView::keyPressEvent(QKeyEvent* event) {
     if (TakeWindowKey(*event)) return;
-    const std::optional<Key> key = MapKey(event->key());
-    if (!key) {
-        event->ignore();
-        return;
-    }
-    if (!event->isAutoRepeat()) PushRaw({RawKind::KeyDown, *key, 0});
-    event->accept();
+    ForwardKey(event, RawKind::KeyDown);
 }
 
-void GameView::keyReleaseEvent(QKeyEvent* event) {
-    const std::optional<Key> key = MapKey(event->key());
-    if (!key) {
-        event->ignore();
-        return;
-    }
-    if (!event->isAutoRepeat()) PushRaw({RawKind::KeyUp, *key, 0});
-    event->accept();
-}
+void GameView::keyReleaseEvent(QKeyEvent* event) { ForwardKey(event, RawKind::KeyUp); }
 
 // An open menu takes the keys while the window stays key: the releases
 // of keys held meanwhile go to the menu, so the held keys are let go.

@@ -35,9 +35,12 @@ import time
 import xml.etree.ElementTree as ET
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform"))
+import palette  # noqa: E402
+
 APP_ID = "com.example.Zorvander"
 ICON_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
-TITLE_BG = (0, 0, 50)
+TITLE_BG = palette.load()["Midnight"]  # the title screen's background
 SKIP = 77
 
 

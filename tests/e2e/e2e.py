@@ -16,16 +16,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import CONTENT_H, CONTENT_W, Failure, Session, log, wait_for  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform"))
+from harness import CONTENT_H, CONTENT_W, SCREEN_H, SCREEN_W, Failure, Session, log, wait_for  # noqa: E402
+import palette  # noqa: E402
 
-TITLE_BG = (0, 0, 50)
-SKY = (135, 206, 250)
-BLACK = (0, 0, 0)
-WHITE = (255, 255, 255)
-YELLOW = (255, 255, 0)
-ORANGE = (255, 165, 0)
-RED = (255, 0, 0)
-MINE = (0, 255, 255)
+# The game's own colours.
+_P = palette.load()
+TITLE_BG, SKY, BLACK, WHITE = _P["Midnight"], _P["SkyBlue"], _P["Black"], _P["White"]
+YELLOW, ORANGE, RED, MINE = _P["Yellow"], _P["Orange"], _P["Red"], _P["Cyan"]
 
 FIRST_TITLE = "ZORVANDER v1.02"
 EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
@@ -117,6 +115,15 @@ def expect_exit_zero(s):
         raise Failure(f"the game ended with status {status}, expected 0")
 
 
+def escape_ends_game(s):
+    """Holds Escape until the game has ended with status 0."""
+    s.key_down("Escape")
+    try:
+        expect_exit_zero(s)
+    finally:
+        s.key_up("Escape")
+
+
 def expect_title(s, title):
     wait_for(lambda: s.window_name() == title, f'the window title "{title}" '
              f'(it is "{s.window_name()}")', timeout=10)
@@ -132,7 +139,7 @@ def test_window(s):
     x, y, w, h = s.geometry()
     if w != CONTENT_W or not CONTENT_H < h <= CONTENT_H + 100:
         raise Failure(f"client area is {w} x {h}; expected 800 wide and taller than 600 by a menu bar")
-    s.wait_content(title_screen, "the title background (0, 0, 50) to fill the content area")
+    s.wait_content(title_screen, f"the title background {TITLE_BG} to fill the content area")
     # The content area is exactly the bottom 600 rows: the row above it
     # belongs to the menu bar.
     bar_row = s.grab(x, y + h - CONTENT_H - 1, CONTENT_W, 1)
@@ -158,11 +165,7 @@ def test_escape_quits(s):
         raise Failure("Escape on the title screen ended the game")
     s.press("Return", hold=0.3)
     s.wait_content(play_screen, "play")
-    s.key_down("Escape")
-    try:
-        expect_exit_zero(s)
-    finally:
-        s.key_up("Escape")
+    escape_ends_game(s)
 
 
 def test_ctrl_q_title(s):
@@ -212,11 +215,7 @@ def test_minimise(s):
     wait_for(lambda: s.window in s.visible_windows(), "the window to be restored")
     s.focus_game()
     s.wait_content(pause_screen, "the pause screen after minimising")
-    s.key_down("Escape")
-    try:
-        expect_exit_zero(s)
-    finally:
-        s.key_up("Escape")
+    escape_ends_game(s)
 
 
 def test_leaderboard(s):
@@ -441,6 +440,32 @@ def ship_centre(img):
     return (xs[0] + xs[-1]) / 2 if xs and xs[-1] - xs[0] < 90 else None
 
 
+class Sweep:
+    """The ship sweeping the surface with Space held: each step drops
+    charges for 0.4 s, and every fourth step turns the ship about."""
+
+    def __init__(self):
+        self.direction, self.steps = "Right", 0
+
+    def step(self, s):
+        s.key_down(self.direction, "space")
+        time.sleep(0.4)
+        s.key_up("space", self.direction)
+        self.steps += 1
+        if self.steps % 4 == 0:
+            self.direction = "Left" if self.direction == "Right" else "Right"
+
+
+def steer(s, ship, target):
+    """Moves the ship from x `ship` towards x `target` when they are more
+    than 12 px apart (either may be None: then nothing)."""
+    if ship is not None and target is not None and abs(target - ship) > 12:
+        key = "Right" if target > ship else "Left"
+        s.key_down(key)
+        time.sleep(min(0.3, abs(target - ship) / 800))
+        s.key_up(key)
+
+
 def highest_mine(img):
     """The x of the mine closest to the surface, or None."""
     for y in range(80, 555, 2):
@@ -459,7 +484,7 @@ def test_game_over(s):
     start_play(s)
     before = score_text(s.grab_content())
     scored = False
-    direction, step = "Right", 0
+    sweep = Sweep()
     deadline = time.monotonic() + 300
     while not [w for w in s.visible_windows() if w != s.window]:
         if time.monotonic() > deadline:
@@ -470,19 +495,9 @@ def test_game_over(s):
             scored = True
             log("a depth charge scored; now steering over the mines")
         if not scored:
-            s.key_down(direction, "space")
-            time.sleep(0.4)
-            s.key_up("space", direction)
-            step += 1
-            if step % 4 == 0:
-                direction = "Left" if direction == "Right" else "Right"
+            sweep.step(s)
         elif play_screen(img):
-            ship, mine = ship_centre(img), highest_mine(img)
-            if ship is not None and mine is not None and abs(mine - ship) > 12:
-                key = "Right" if mine > ship else "Left"
-                s.key_down(key)
-                time.sleep(min(0.3, abs(mine - ship) / 800))
-                s.key_up(key)
+            steer(s, ship_centre(img), highest_mine(img))
         elif not game_over_screen(img) and not [w for w in s.visible_windows() if w != s.window]:
             # The level summary waits for Return.
             s.screenshot("level-summary.png")
@@ -579,25 +594,34 @@ TESTS = {
 STANDALONE = {"no_display": test_no_display}
 
 
-def main():
+def run(tests, standalone=None, start_game=True, screens=None):
+    """The command line of a script of end-to-end tests: runs the test it
+    names in a session of its own (one of `standalone` without one), on the
+    screen `screens` gives for it (width, height; the default otherwise),
+    prints PASS, or FAIL with the game's last output; gives the exit status."""
+    standalone = standalone or {}
+    screens = screens or {}
     parser = argparse.ArgumentParser()
     parser.add_argument("--game", required=True)
     parser.add_argument("--close-helper", required=True)
     parser.add_argument("--replay-tool", required=True)
     parser.add_argument("--artefacts", required=True)
-    parser.add_argument("test", choices=sorted(TESTS) + sorted(STANDALONE))
+    parser.add_argument("test", choices=sorted(tests) + sorted(standalone))
     args = parser.parse_args()
     args.game = os.path.abspath(args.game)
     args.close_helper = os.path.abspath(args.close_helper)
+    args.replay_tool = os.path.abspath(args.replay_tool)
     os.makedirs(args.artefacts, exist_ok=True)
     try:
-        load_menus(os.path.abspath(args.replay_tool))
-        if args.test in STANDALONE:
-            STANDALONE[args.test](args)
+        load_menus(args.replay_tool)
+        if args.test in standalone:
+            standalone[args.test](args)
         else:
-            with Session(args.game, args.artefacts, args.test) as s:
+            screen = screens.get(args.test, (SCREEN_W, SCREEN_H))
+            with Session(args.game, args.artefacts, args.test, start_game=start_game, screen=screen) as s:
                 s.close_helper = args.close_helper
-                TESTS[args.test](s)
+                s.replay_tool = args.replay_tool
+                tests[args.test](s)
     except Failure as error:
         print(f"FAIL {args.test}: {error}")
         for suffix in ("game.stderr", "game.stdout"):
@@ -613,4 +637,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(TESTS, STANDALONE))

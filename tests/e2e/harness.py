@@ -36,32 +36,6 @@ def _run(args, env=None, timeout=30, check=True, data=None):
     return result
 
 
-def command_line(tests):
-    """The arguments of a test script: the game, the close helper, the replay
-    tool (absolute paths), the artefacts folder (made) and one of tests."""
-    parser = argparse.ArgumentParser()
-    for option in ("--game", "--close-helper", "--replay-tool", "--artefacts"):
-        parser.add_argument(option, required=True)
-    parser.add_argument("test", choices=sorted(tests))
-    args = parser.parse_args()
-    args.game, args.close_helper, args.replay_tool = (
-        os.path.abspath(path) for path in (args.game, args.close_helper, args.replay_tool))
-    os.makedirs(args.artefacts, exist_ok=True)
-    return args
-
-
-def report(args, run):
-    """Runs the test and prints its outcome; the exit status."""
-    try:
-        run()
-    except Failure as error:
-        print(f"FAIL {args.test}: {error}")
-        print(f"artefacts in {args.artefacts}")
-        return 1
-    print(f"PASS {args.test}")
-    return 0
-
-
 _T0 = time.monotonic()
 
 

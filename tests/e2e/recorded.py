@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (MENU, game_over_screen, leaderboard_screen, pause_screen,  # noqa: E402
                  play_screen, score_text, ship_centre, start_play, title_screen)
-from harness import CONTENT_W, Failure, Session, command_line, log, report, wait_for  # noqa: E402
+from harness import CONTENT_W, Failure, log, wait_for  # noqa: E402
 
 # Deadlines of the phases of play, in seconds of a loaded machine.
 KILL_AND_RELOAD_TIMEOUT = 240
@@ -74,22 +74,24 @@ def replay_so_far(s, path):
     return replay
 
 
+def phase(s, timeout, what):
+    """The turns of a phase of play: one a loop, while the game runs; fails
+    when `what` has not come within timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if time.monotonic() > deadline:
+            raise Failure(f"no {what} within the time allowed")
+        s._check_running()
+        yield
+
+
 def sweep_and_drop(s, path):
     """Sweeps the ship left and right with Space held until a submarine is
     destroyed and the stock of charges has run out and been refilled."""
-    direction, step = "Right", 0
-    deadline = time.monotonic() + KILL_AND_RELOAD_TIMEOUT
+    sweep = e2e.Sweep()
     last_check = time.monotonic()
-    while True:
-        if time.monotonic() > deadline:
-            raise Failure("no kill and reload within the time allowed")
-        s._check_running()
-        s.key_down(direction, "space")
-        time.sleep(0.4)
-        s.key_up("space", direction)
-        step += 1
-        if step % 4 == 0:
-            direction = "Left" if direction == "Right" else "Right"
+    for _ in phase(s, KILL_AND_RELOAD_TIMEOUT, "kill and reload"):
+        sweep.step(s)
         if time.monotonic() - last_check > 3:
             last_check = time.monotonic()
             replay = replay_so_far(s, path)
@@ -143,26 +145,16 @@ def ship_target(found):
 def steer_over_mines(s, path):
     """Holds the ship under a mine that rises alone until it hits the ship,
     then pauses at once, before another mine can."""
-    deadline = time.monotonic() + SHIP_HIT_TIMEOUT
     last_check = time.monotonic()
-    while True:
-        if time.monotonic() > deadline:
-            raise Failure("no ship hit within the time allowed")
-        s._check_running()
+    for _ in phase(s, SHIP_HIT_TIMEOUT, "ship hit"):
         img = s.grab_content()
         if play_screen(img) and lives_shown(img) < 3:
             log("a life lost; a pause by P")
             s.press("p")
             return
         if play_screen(img):
-            ship = ship_centre(img)
             found = mines(img)
-            target = ship_target(found) if found else None
-            if ship is not None and target is not None and abs(target - ship) > 12:
-                key = "Right" if target > ship else "Left"
-                s.key_down(key)
-                time.sleep(min(0.3, abs(target - ship) / 800))
-                s.key_up(key)
+            e2e.steer(s, ship_centre(img), ship_target(found) if found else None)
         elif not pause_screen(img):
             s.press("Return", hold=0.3)
         if time.monotonic() - last_check > 2:
@@ -217,11 +209,7 @@ def test_record_replay_watch(s):
     if not play_screen(final):
         raise Failure("the last screen of the recorded game is not play")
     s.screenshot("recorded-final.png")
-    s.key_down("Escape")
-    try:
-        e2e.expect_exit_zero(s)
-    finally:
-        s.key_up("Escape")
+    e2e.escape_ends_game(s)
 
     with open(path, "rb") as f:
         lines = f.read().decode().splitlines()
@@ -345,17 +333,5 @@ TESTS = {
 }
 
 
-def main():
-    args = command_line(TESTS)
-
-    def run():
-        e2e.load_menus(args.replay_tool)
-        with Session(args.game, args.artefacts, args.test, start_game=False) as s:
-            s.close_helper = args.close_helper
-            s.replay_tool = args.replay_tool
-            TESTS[args.test](s)
-    return report(args, run)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.run(TESTS, start_game=False))

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (BLACK, MENU, TITLE_BG, expect_exit_zero, pause_screen, play_screen,  # noqa: E402
                  ship_centre, start_play, title_screen)
-from harness import (CONTENT_H, CONTENT_W, Failure, Image, Session, command_line, log, report,  # noqa: E402
+from harness import (CONTENT_H, CONTENT_W, Failure, Image, log,  # noqa: E402
                      wait_for)
 
 SCREEN = (1920, 1080)
@@ -292,17 +292,5 @@ TESTS = {
 SCREENS = {"small_screen": (1024, 600)}
 
 
-def main():
-    args = command_line(TESTS)
-
-    def run():
-        e2e.load_menus(args.replay_tool)
-        screen = SCREENS.get(args.test, SCREEN)
-        with Session(args.game, args.artefacts, args.test, start_game=False, screen=screen) as s:
-            s.close_helper = args.close_helper
-            TESTS[args.test](s)
-    return report(args, run)
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(e2e.run(TESTS, start_game=False, screens={test: SCREENS.get(test, SCREEN) for test in TESTS}))

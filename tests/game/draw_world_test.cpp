@@ -87,16 +87,8 @@ protected:
     }
 
     static Submarine Sub(float x, float y, SubmarineType type, std::int64_t direction) {
-        Submarine s;
-        s.x = x;
-        s.y = y;
-        s.type = type;
-        s.direction = direction;
-        s.width = 75;
-        s.hitPoints = 1;
-        s.speed = 1;
-        s.active = 1;
-        return s;
+        return {.x = x, .y = y, .speed = 1, .direction = direction, .hitPoints = 1, .type = type, .active = 1,
+                .width = 75};
     }
 
     static void AddSub(const Submarine& s) {
@@ -306,37 +298,30 @@ TEST_F(DrawWorldTest, BodyColourAndLabelByKind) {
 }
 
 TEST_F(DrawWorldTest, OnlyVisibleSubmarinesAndMinesAreDrawn) {
-    struct SubCase {
+    struct Case {
+        bool mine;  // else a submarine
         float x, y;
         bool drawn;
     };
-    const SubCase subs[] = {
-        {-75, 300, true},  {-75.5f, 300, false}, {800, 300, true},  {800.5f, 300, false},
-        {100, -20, true},  {100, -20.5f, false}, {100, 600, true},  {100, 600.5f, false},
+    const Case cases[] = {
+        {false, -75, 300, true}, {false, -75.5f, 300, false}, {false, 800, 300, true}, {false, 800.5f, 300, false},
+        {false, 100, -20, true}, {false, 100, -20.5f, false}, {false, 100, 600, true}, {false, 100, 600.5f, false},
+        {true, -10, 300, true},  {true, -10.5f, 300, false},  {true, 800, 300, true},  {true, 800.5f, 300, false},
+        {true, 300, -10, true},  {true, 300, -10.5f, false},  {true, 300, 600, true},  {true, 300, 600.5f, false},
     };
-    for (const SubCase& c : subs) {
-        SCOPED_TRACE("submarine at " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.mine ? "mine at " : "submarine at ") + std::to_string(c.x) + ", " + std::to_string(c.y));
         gTables = EntityTables{};
-        AddSub(Sub(c.x, c.y, Standard, +1));
+        if (c.mine) {
+            gTables.mines[0] = Mine{c.x, c.y, 1};
+        } else {
+            AddSub(Sub(c.x, c.y, Standard, +1));
+        }
         Draw();
         EXPECT_EQ(CallsOf(Op::Circle).size(), c.drawn ? 1u : 0u);
-    }
-
-    struct MineCase {
-        float x, y;
-        bool drawn;
-    };
-    const MineCase mines[] = {
-        {-10, 300, true},  {-10.5f, 300, false}, {800, 300, true},  {800.5f, 300, false},
-        {300, -10, true},  {300, -10.5f, false}, {300, 600, true},  {300, 600.5f, false},
-    };
-    for (const MineCase& c : mines) {
-        SCOPED_TRACE("mine at " + std::to_string(c.x) + ", " + std::to_string(c.y));
-        gTables = EntityTables{};
-        gTables.mines[0] = Mine{c.x, c.y, 1};
-        Draw();
-        EXPECT_EQ(CallsOf(Op::Circle).size(), c.drawn ? 1u : 0u);
-        EXPECT_EQ(CallsOf(Op::Line).size(), c.drawn ? 2u : 0u);
+        if (c.mine) {
+            EXPECT_EQ(CallsOf(Op::Line).size(), c.drawn ? 2u : 0u);
+        }
     }
 }
 
@@ -382,18 +367,8 @@ TEST_F(DrawWorldTest, ParticlesTakeThreeRandomDrawsEach) {
     seedGenerator(gRandom, 12345);
     RandomGenerator expected = gRandom;
 
-    Particle p;
-    p.x = 300.5f;
-    p.y = 200;
-    p.radius = 6.5f;
-    p.alpha = 200.5f;
-    p.life = 10;
-    p.active = 1;
-    gTables.particles[4] = p;
-    p.x = 100;
-    p.radius = 3;
-    p.alpha = 17;
-    gTables.particles[9] = p;
+    gTables.particles[4] = {.x = 300.5f, .y = 200, .radius = 6.5f, .alpha = 200.5f, .life = 10, .active = 1};
+    gTables.particles[9] = {.x = 100, .y = 200, .radius = 3, .alpha = 17, .life = 10, .active = 1};
     Draw();
 
     const auto circles = CallsOf(Op::Circle);

@@ -107,16 +107,8 @@ protected:
         headless::Reset();
         PrepareGameFonts();
         InitGameState();
-        gSession.difficulty = Easy;
-        gSession.level = 1;
-        gSession.lives = 3;
-        gSession.score = 1000;
-        gSession.depthCharges = 12;
-        gSession.chargesDropped = 5;
-        gSession.subsDestroyed = 3;
-        gSession.levelGrace = false;
-        gSession.levelStartTime = StartMs - 12345;
-        gTables = EntityTables{};
+        gSession = {.difficulty = Easy, .score = 1000, .level = 1, .lives = 3, .depthCharges = 12,
+                    .chargesDropped = 5, .subsDestroyed = 3, .levelStartTime = StartMs - 12345};
         gTables.submarineCount = 5;
         headless::SetClockMicros(StartMs * 1000);
     }

@@ -44,15 +44,8 @@ protected:
     static Submarine& PlaceSub(std::int64_t slot, SubmarineType type, float x, float y,
                                float width = 75) {
         Submarine& s = Sub(slot);
-        s = Submarine{};
-        s.x = x;
-        s.y = y;
-        s.width = width;
-        s.type = type;
-        s.direction = 1;
-        s.speed = 1;
-        s.hitPoints = type == Armoured ? 2 : type == Heavy ? 3 : 1;
-        s.active = 1;
+        s = {.x = x, .y = y, .speed = 1, .direction = 1, .hitPoints = KindOf(type).hitPoints, .type = type,
+             .active = 1, .width = width};
         return s;
     }
 

@@ -132,9 +132,100 @@ TEST_F(FleetTest, RestartingGivesTheSameLayout) {
     }
 }
 
-// The whole sequence of draws of a level's set-up, followed on a copy of
-// the generator taken after the level-start effect.
-TEST_F(FleetTest, StartLevelDrawsInOrderIncludingTheUnusedDraws) {
+// The kinds by the level's shares (Standard, Fast, Armoured, Heavy, then
+// Rammers), at the edges of each share.
+TEST_F(FleetTest, KindFollowsTheLevelsShares) {
+    struct Case {
+        std::int64_t level, roll;
+        SubmarineType kind;
+    };
+    const Case cases[] = {
+        {1, 0, Standard},   {2, 99, Standard},  {3, 79, Standard}, {3, 80, Fast},      {4, 89, Fast},
+        {4, 90, Armoured},  {4, 99, Armoured},  {5, 89, Armoured}, {5, 90, Heavy},     {5, 99, Heavy},
+        {6, 94, Heavy},     {10, 95, Rammer},   {11, 79, Fast},    {11, 80, Armoured}, {20, 85, Heavy},
+        {21, 49, Standard}, {30, 74, Armoured}, {30, 75, Heavy},   {30, 95, Rammer},   {31, 39, Standard},
+        {31, 59, Fast},     {31, 64, Armoured}, {31, 89, Heavy},   {31, 90, Rammer},   {36, 90, Rammer},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FleetKindFor(c.level, c.roll), c.kind) << "level " << c.level << " roll " << c.roll;
+    }
+}
+
+// A source of numbers that expects each draw's maximum in turn and answers
+// with the scripted number.
+struct ScriptedDraw {
+    std::int64_t max, value;
+};
+std::vector<ScriptedDraw> gScript;
+std::size_t gScriptAt = 0;
+
+std::int64_t DrawFromScript(std::int64_t max) {
+    if (gScriptAt >= gScript.size()) {
+        ADD_FAILURE() << "an unscripted draw of 0.." << max;
+        return 0;
+    }
+    const ScriptedDraw d = gScript[gScriptAt++];
+    EXPECT_EQ(max, d.max) << "draw " << gScriptAt;
+    return d.value;
+}
+
+// One submarine from its draws: the place (x, then the row of its slot),
+// the kind and what comes with it, the direction, and the spare draws that
+// keep the generator's sequence (one for a Rammer; for any other kind until
+// a number outside 4..124).
+TEST_F(FleetTest, PlacingASubmarineTakesItsDrawsInOrder) {
+    struct Case {
+        const char* what;
+        int difficulty;
+        std::int64_t level, slot;
+        std::vector<ScriptedDraw> draws;
+        float x, y;
+        SubmarineType type;
+        std::int64_t direction, attackAt, attacking;
+    };
+    const std::int64_t now = 100000;
+    // The slot's attack fields from an earlier level, left alone by other kinds.
+    const std::int64_t oldAttackAt = 777, oldAttacking = 1;
+    const Case cases[] = {
+        {"Standard, spares redrawn at 4 and 124", Easy, 8, 0, {{725, 0}, {99, 59}, {1, 1}, {450, 4}, {450, 124}, {450, 125}},
+         0, 450, Standard, 1, oldAttackAt, oldAttacking},
+        {"Fast, spare 3 taken", Medium, 8, 1, {{725, 725}, {99, 60}, {1, 0}, {450, 3}},
+         725, 450, Fast, -1, oldAttackAt, oldAttacking},
+        {"Rammer on Easy: 3000 ms and one spare", Easy, 8, 2, {{725, 40}, {99, 95}, {2000, 0}, {1, 0}, {450, 50}},
+         40, 370, Rammer, -1, now + 3000, 0},
+        {"Rammer on Hard, a deep slot back at 510", Hard, 33, 2, {{757, 123}, {99, 90}, {2000, 2000}, {1, 1}, {450, 100}},
+         123, 510, Rammer, 1, now + 4000, 0},
+        {"Heavy above the surface band, left there", Easy, 35, 11, {{760, 7}, {99, 89}, {1, 1}, {450, 0}},
+         7, 10, Heavy, 1, oldAttackAt, oldAttacking},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSession.difficulty = c.difficulty;
+        gSession.level = c.level;
+        gSession.spawnSpeedBase = 1.5f;
+        gScript = c.draws;
+        gScriptAt = 0;
+        Submarine sub;
+        sub.attackAt = oldAttackAt;
+        sub.attacking = oldAttacking;
+        PlaceSubmarine(sub, c.slot, now, DrawFromScript);
+        EXPECT_EQ(gScriptAt, gScript.size()) << "draws left over";
+        EXPECT_EQ(sub.active, 1);
+        EXPECT_EQ(sub.x, c.x);
+        EXPECT_EQ(sub.y, c.y);
+        EXPECT_EQ(sub.width, rules::HullWidthFor(c.level));
+        EXPECT_EQ(sub.type, c.type);
+        EXPECT_EQ(sub.hitPoints, KindOf(c.type).hitPoints);
+        EXPECT_EQ(sub.speed, c.type == Rammer ? 1.0f : KindOf(c.type).speed * 1.5f);
+        EXPECT_EQ(sub.direction, c.direction);
+        EXPECT_EQ(sub.attackAt, c.attackAt);
+        EXPECT_EQ(sub.attacking, c.attacking);
+    }
+}
+
+// StartLevel reseeds the generator through the level-start effect, then
+// places slot after slot from it, with nothing drawn in between.
+TEST_F(FleetTest, StartLevelPlacesEachSlotFromTheSharedGenerator) {
     struct Case {
         int difficulty;
         std::int64_t level;
@@ -144,44 +235,27 @@ TEST_F(FleetTest, StartLevelDrawsInOrderIncludingTheUnusedDraws) {
         gSession.difficulty = c.difficulty;
         gSession.level = c.level;
         gSession.spawnSpeedBase = 1.5f;
+        EmptyFleet(MaxSubmarines);
         SynthesizeEffect(EffectLevelStart);
-        RandomGenerator mirror = gRandom;
-        seedGenerator(7);  // StartLevel must reseed through the effect
+        const RandomGenerator afterEffect = gRandom;
+        seedGenerator(7);
         StartLevel();
 
-        const float width = rules::HullWidthFor(c.level);
+        const RandomGenerator afterLevel = gRandom;
+        gRandom = afterEffect;
         int rammers = 0;
         for (std::int64_t m = 0; m < gTables.submarineCount; ++m) {
+            Submarine expected{};
+            PlaceSubmarine(expected, m, NowMs(), rules::RandomInt);
             const Submarine& s = Sub(m);
-            EXPECT_EQ(s.x, static_cast<float>(drawRandom(mirror, static_cast<std::uint64_t>(800 - width))));
-            const auto r = static_cast<std::int64_t>(drawRandom(mirror, 99));
-            if (s.type == Rammer) {
-                ++rammers;
-                const std::int64_t delay = c.difficulty == Easy ? 3000 : 2000;
-                EXPECT_EQ(s.attackAt, NowMs() + delay + static_cast<std::int64_t>(drawRandom(mirror, 2000)));
-                EXPECT_EQ(s.attacking, 0);
-            }
-            EXPECT_EQ(s.direction, 2 * static_cast<std::int64_t>(drawRandom(mirror, 1)) - 1);
-            // The kind follows r and the level's shares.
-            const bool high = c.level >= 31;
-            const std::int64_t st = high ? 40 : 60, fa = high ? 20 : 15, ar = high ? 5 : 10,
-                               he = high ? 25 : 10;
-            const std::int64_t expectedType = r < st                  ? Standard
-                                              : r < st + fa           ? Fast
-                                              : r < st + fa + ar      ? Armoured
-                                              : r < st + fa + ar + he ? Heavy
-                                                                      : Rammer;
-            EXPECT_EQ(s.type, expectedType) << "r " << r;
-            if (s.type == Rammer) {
-                drawRandom(mirror, 450);
-            } else {
-                std::uint64_t v;
-                do {
-                    v = drawRandom(mirror, 450);
-                } while (v >= 4 && v <= 124);
-            }
+            EXPECT_EQ(s.x, expected.x) << "slot " << m;
+            EXPECT_EQ(s.y, expected.y) << "slot " << m;
+            EXPECT_EQ(s.type, expected.type) << "slot " << m;
+            EXPECT_EQ(s.direction, expected.direction) << "slot " << m;
+            EXPECT_EQ(s.attackAt, expected.attackAt) << "slot " << m;
+            rammers += s.type == Rammer ? 1 : 0;
         }
-        EXPECT_TRUE(gRandom == mirror);
+        EXPECT_TRUE(gRandom == afterLevel);
         if (c.level >= 31) {
             EXPECT_GT(rammers, 0) << "the case should exercise a Rammer";
         }

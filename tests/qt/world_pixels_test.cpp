@@ -14,22 +14,10 @@ TEST_F(WorldPixels, OneFrameOfPlay) {
     PrepareFont(4, "", 14, false);
     PrepareFont(5, "", 12, false);
     InitGameState();
-    gSession.level = 1;
-    gSession.lives = 3;
-    gSession.depthCharges = 20;
-    gSession.shipX = 360;
-    gSession.levelGrace = false;
-    gSession.sinking = false;
-    gTables = EntityTables{};
+    gSession = {.shipX = 360, .level = 1, .lives = 3, .depthCharges = 20};
     gTables.submarineCount = 1;
-    Submarine& sub = gTables.submarines[0];
-    sub.x = 100;
-    sub.y = 300;
-    sub.width = 75;
-    sub.type = Standard;
-    sub.direction = 1;
-    sub.hitPoints = 1;
-    sub.active = 1;
+    gTables.submarines[0] = {.x = 100, .y = 300, .direction = 1, .hitPoints = 1, .type = Standard, .active = 1,
+                             .width = 75};
     gTables.charges[0] = DepthCharge{500, 200, 1};
 
     DrawWorld();

@@ -18,12 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-using records_test::Describe;
-using records_test::Exists;
-using records_test::ReadBytes;
-using records_test::Rows;
-using records_test::TempFolder;
-using records_test::WriteBytes;
+using namespace records_test;
 
 namespace {
 

@@ -203,32 +203,20 @@ void Player::Send(std::int64_t atMs, const headless::RawEvent& event, std::int64
     write_(line);
 }
 
-void Player::Down(Key key) {
+// A key goes down (held, or up again after holdMs when that is not -1) or
+// up, now; `held` is whether it stays down.
+void Player::SendKey(headless::RawKind kind, Key key, std::int64_t holdMs, bool held) {
     headless::RawEvent e;
-    e.kind = headless::RawKind::KeyDown;
-    e.key = key;
-    Send(NowMs(), e);
-    held_[IndexOf(key)] = true;
-    upAtMs_[IndexOf(key)] = 0;
-}
-
-void Player::Up(Key key) {
-    headless::RawEvent e;
-    e.kind = headless::RawKind::KeyUp;
-    e.key = key;
-    Send(NowMs(), e);
-    held_[IndexOf(key)] = false;
-    upAtMs_[IndexOf(key)] = 0;
-}
-
-void Player::Tap(Key key, std::int64_t holdMs) {
-    headless::RawEvent e;
-    e.kind = headless::RawKind::KeyDown;
+    e.kind = kind;
     e.key = key;
     Send(NowMs(), e, holdMs);
-    held_[IndexOf(key)] = false;
+    held_[IndexOf(key)] = held;
     upAtMs_[IndexOf(key)] = 0;
 }
+
+void Player::Down(Key key) { SendKey(headless::RawKind::KeyDown, key, -1, true); }
+void Player::Up(Key key) { SendKey(headless::RawKind::KeyUp, key, -1, false); }
+void Player::Tap(Key key, std::int64_t holdMs) { SendKey(headless::RawKind::KeyDown, key, holdMs, false); }
 
 void Player::Menu(int item) {
     headless::RawEvent e;

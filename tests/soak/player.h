@@ -72,6 +72,7 @@ private:
     enum class Mood { Hunt, Chaos, Idle, Storm };
 
     void Send(std::int64_t atMs, const headless::RawEvent& event, std::int64_t holdMs = -1);
+    void SendKey(headless::RawKind kind, Key key, std::int64_t holdMs, bool held);
     void Down(Key key);
     void Up(Key key);
     void Tap(Key key, std::int64_t holdMs);

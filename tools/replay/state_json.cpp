@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string_view>
 
 namespace replay {
 
@@ -43,56 +44,59 @@ private:
     bool first_ = true;
 };
 
-std::string Point(const Point2f& p) { return Obj().Field("x", Num(p.x)).Field("y", Num(p.y)).Done(); }
-
 std::string Hex(Colour c) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "\"%08x\"", static_cast<unsigned>(c));
     return buffer;
 }
 
+// A field's value by its type.
+std::string Json(bool v) { return Bool(v); }
+std::string Json(int v) { return Num(static_cast<std::int64_t>(v)); }
+std::string Json(std::int64_t v) { return Num(v); }
+std::string Json(float v) { return Num(v); }
+std::string Json(SubmarineType v) { return Num(static_cast<std::int64_t>(v)); }
+std::string Json(Colour v) { return Hex(v); }  // the one unsigned 32-bit field
+std::string Json(const std::string& text) { return JsonString(text); }
+std::string Json(const Point2f& p) { return Obj().Field("x", Num(p.x)).Field("y", Num(p.y)).Done(); }
+
+// The sound switch, and the field of GameSession the JSON shows it after.
+#define ZV_SOUND_JSON(name, shownAfter)                                           \
+    constexpr std::string_view SoundShownAfter = #shownAfter;                     \
+    void AddSoundSwitch(Obj& o) { o.Field(#name, Json(SoundOn())); }
+ZV_GAME_STATE(ZV_SKIP, ZV_SOUND_JSON, ZV_SKIP, ZV_SKIP, ZV_SKIP)
+
+// Every field of GameSession in the list's order, with the sound switch.
 std::string SessionJson() {
     const GameSession& s = gSession;
-    return Obj()
-        .Field("showLeaderboard", Bool(s.showLeaderboard))
-        .Field("paused", Bool(s.paused))
-        .Field("gameOver", Bool(s.gameOver))
-        .Field("soundOn", Bool(SoundOn()))
-        .Field("difficulty", Num(static_cast<std::int64_t>(s.difficulty)))
-        .Field("frameStart", Num(s.frameStart))
-        .Field("shipX", Num(s.shipX))
-        .Field("score", Num(s.score))
-        .Field("level", Num(s.level))
-        .Field("lives", Num(s.lives))
-        .Field("depthCharges", Num(s.depthCharges))
-        .Field("chargesDropped", Num(s.chargesDropped))
-        .Field("subsDestroyed", Num(s.subsDestroyed))
-        .Field("levelStartTime", Num(s.levelStartTime))
-        .Field("lastFireTime", Num(s.lastFireTime))
-        .Field("levelGrace", Bool(s.levelGrace))
-        .Field("levelGraceStart", Num(s.levelGraceStart))
-        .Field("restockStartTime", Num(s.restockStartTime))
-        .Field("sinking", Bool(s.sinking))
-        .Field("sinkStartTime", Num(s.sinkStartTime))
-        .Field("wreckLeft", Point(s.wreckLeft))
-        .Field("wreckRight", Point(s.wreckRight))
-        .Field("depthChargeSinkSpeed", Num(s.depthChargeSinkSpeed))
-        .Field("spawnSpeedBase", Num(s.spawnSpeedBase))
-        .Field("mineRiseSpeed", Num(s.mineRiseSpeed))
-        .Done();
+    Obj o;
+#define ZV_SESSION_FIELD(type, name, start)                          \
+    o.Field(#name, Json(s.name));                                    \
+    if constexpr (std::string_view(#name) == SoundShownAfter) AddSoundSwitch(o);
+    ZV_GAME_STATE(ZV_SESSION_FIELD, ZV_SKIP, ZV_SKIP, ZV_SKIP, ZV_SKIP)
+    return o.Done();
 }
 
-template <typename Table, typename Describe>
-std::string Slots(const Table& table, std::size_t count, Describe describe) {
+// One active slot: its number, then every field of the record but `active`.
+#define ZV_SLOT_FIELD(type, name, start) \
+    if constexpr (std::string_view(#name) != "active") o.Field(#name, Json(slot.name));
+#define ZV_DESCRIBE_SLOT(Record, ...) \
+    void Describe(Obj& o, const Record& slot) { ZV_FIELDS_OF(Record)(ZV_SLOT_FIELD) }
+ZV_GAME_STATE(ZV_SKIP, ZV_SKIP, ZV_DESCRIBE_SLOT, ZV_DESCRIBE_SLOT, ZV_SKIP)
+
+// Every active slot of the table: a slot left active beyond the level's
+// count would be a fault worth seeing.
+template <typename Table>
+std::string Slots(const Table& table) {
     std::string out = "[";
     bool first = true;
-    for (std::size_t i = 0; i < count && i < table.size(); ++i) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
         if (!table[i].active) continue;
         out += first ? "" : ",";
         first = false;
         Obj o;
         o.Field("slot", Num(static_cast<std::int64_t>(i)));
-        describe(o, table[i]);
+        Describe(o, table[i]);
         out += o.Done();
     }
     return out + "]";
@@ -124,51 +128,13 @@ std::string JsonString(const std::string& text) {
 
 std::string PlayFrameJson(std::int64_t frame, std::int64_t present, std::int64_t nowMs) {
     const EntityTables& t = gTables;
-    // Every slot of the table, the level's count or not: a slot left active
-    // beyond the count would be a fault worth seeing.
-    const std::string subs = Slots(t.submarines, t.submarines.size(), [](Obj& o, const Submarine& s) {
-        o.Field("x", Num(s.x))
-            .Field("y", Num(s.y))
-            .Field("speed", Num(s.speed))
-            .Field("direction", Num(s.direction))
-            .Field("hitPoints", Num(s.hitPoints))
-            .Field("type", Num(static_cast<std::int64_t>(s.type)))
-            .Field("width", Num(s.width))
-            .Field("attackAt", Num(s.attackAt))
-            .Field("attacking", Num(s.attacking));
-    });
-    const std::string charges = Slots(t.charges, t.charges.size(), [](Obj& o, const DepthCharge& c) {
-        o.Field("x", Num(c.x)).Field("y", Num(c.y));
-    });
-    const std::string mines = Slots(t.mines, t.mines.size(), [](Obj& o, const Mine& m) {
-        o.Field("x", Num(m.x)).Field("y", Num(m.y));
-    });
-    const std::string particles = Slots(t.particles, t.particles.size(), [](Obj& o, const Particle& p) {
-        o.Field("x", Num(p.x))
-            .Field("y", Num(p.y))
-            .Field("radius", Num(p.radius))
-            .Field("alpha", Num(p.alpha))
-            .Field("life", Num(p.life));
-    });
-    const std::string texts = Slots(t.texts, t.texts.size(), [](Obj& o, const FloatingText& f) {
-        o.Field("x", Num(f.x))
-            .Field("y", Num(f.y))
-            .Field("text", JsonString(f.text))
-            .Field("alpha", Num(f.alpha))
-            .Field("colour", Hex(f.colour));
-    });
-    return Obj()
-        .Field("frame", Num(frame))
-        .Field("present", Num(present))
-        .Field("nowMs", Num(nowMs))
-        .Field("session", SessionJson())
-        .Field("submarineCount", Num(t.submarineCount))
-        .Field("submarines", subs)
-        .Field("charges", charges)
-        .Field("mines", mines)
-        .Field("particles", particles)
-        .Field("texts", texts)
-        .Done();
+    Obj o;
+    o.Field("frame", Num(frame)).Field("present", Num(present)).Field("nowMs", Num(nowMs));
+    o.Field("session", SessionJson());
+#define ZV_TABLE_JSON(Record, name, slots) o.Field(#name, Slots(t.name));
+#define ZV_FLEET_JSON(Record, name, slots, count) o.Field(#count, Num(t.count)).Field(#name, Slots(t.name));
+    ZV_GAME_STATE(ZV_SKIP, ZV_SKIP, ZV_TABLE_JSON, ZV_FLEET_JSON, ZV_SKIP)
+    return o.Done();
 }
 
 bool IsPlayFrame(const std::vector<headless::DrawCall>& calls) {
