@@ -2,8 +2,8 @@
 
 #include "game/digest.h"
 #include "game/session.h"
-#include "platform/record/playback.h"
-#include "platform/record/recorder.h"
+#include "platform/recording/playback.h"
+#include "platform/recording/recorder.h"
 #include "shell/settings.h"
 #include "zv_version.h"
 
@@ -24,23 +24,23 @@ std::vector<std::string> FieldNames() { return {StateFieldNames.begin(), StateFi
 
 std::string watched;
 // Lives as long as the process: the playback answers from it.
-record::Recording recording;
+recording::Recording watchedGame;
 
-int OnStop(const record::PlaybackStop& stop) {
+int OnStop(const recording::PlaybackStop& stop) {
     switch (stop.kind) {
-        case record::PlaybackStop::Viewer:
-        case record::PlaybackStop::Cut: return 0;
-        case record::PlaybackStop::Diverged:
-        case record::PlaybackStop::EndsEarly: break;
+        case recording::PlaybackStop::Viewer:
+        case recording::PlaybackStop::Cut: return 0;
+        case recording::PlaybackStop::Diverged:
+        case recording::PlaybackStop::EndsEarly: break;
     }
     std::fprintf(stderr, "zorvander: %s: %s\n", watched.c_str(), stop.message.c_str());
-    return stop.kind == record::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
+    return stop.kind == recording::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
 }
 
 }  // namespace
 
 void RecordInto(const std::string& path) {
-    record::RecordingSetup setup;
+    recording::RecordingSetup setup;
     setup.program = "zorvander";
     setup.game = ZV_VERSION;
     // "Easy" of "Easy Difficulty".
@@ -49,7 +49,7 @@ void RecordInto(const std::string& path) {
     setup.digestFields = FieldNames();
     setup.digest = &HashGameState;
     std::string error;
-    if (!record::StartRecording(path, setup, error)) {
+    if (!recording::StartRecording(path, setup, error)) {
         std::fprintf(stderr, "zorvander: cannot write the recording %s: %s\n", path.c_str(), error.c_str());
         std::exit(1);
     }
@@ -64,14 +64,14 @@ void WatchFrom(const std::string& path) {
         std::exit(2);
     }
     std::string error;
-    if (!record::ReadRecording(bytes.str(), {ZV_VERSION, FieldNames()}, recording, error)) {
+    if (!recording::ReadRecording(bytes.str(), {ZV_VERSION, FieldNames()}, watchedGame, error)) {
         std::fprintf(stderr, "zorvander: %s: %s\n", path.c_str(), error.c_str());
         std::exit(2);
     }
     watched = path;
-    record::PlaybackSetup setup;
-    setup.mode = record::PlaybackMode::Watch;
+    recording::PlaybackSetup setup;
+    setup.mode = recording::PlaybackMode::Watch;
     setup.digest = &HashGameState;
     setup.onStop = &OnStop;
-    record::StartPlayback(recording, setup);
+    recording::StartPlayback(watchedGame, setup);
 }

@@ -31,11 +31,11 @@ flags=(-std=c++20 -g -O2 -Wall -Wextra -Werror
 
 # The reader is instrumented for coverage; the target's own checks are not.
 echo "fuzz-recording.sh: building $out/recording_fuzz"
-"$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/platform/record/format.cpp" -o "$out/obj/record_format.o" &
+"$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/platform/recording/format.cpp" -o "$out/obj/recording_format.o" &
 "$cxx" "${flags[@]}" -c "$root/tests/fuzz/recording_fuzz.cpp" -o "$out/obj/recording_fuzz.o" &
 wait -n
 wait -n
-"$cxx" "${flags[@]}" -fsanitize=fuzzer "$out/obj/record_format.o" "$out/obj/recording_fuzz.o" -o "$out/recording_fuzz"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer "$out/obj/recording_format.o" "$out/obj/recording_fuzz.o" -o "$out/recording_fuzz"
 
 echo "fuzz-recording.sh: running recording_fuzz for ${seconds}s"
 log="$out/recording_fuzz.log"

@@ -2,7 +2,7 @@
 // the whole program on the headless backend and prints the game state after
 // every frame of play as one JSON line. See README.md for the script format.
 #include "game/digest.h"
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 #include "shell/commands.h"
 #include "tools/replay/home.h"
 #include "tools/replay/options.h"
@@ -62,10 +62,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zv-replay: cannot read %s\n", path.c_str());
             return 2;
         }
-        record::Recording recording;
+        recording::Recording recording;
         std::string error;
-        const record::Expectations expected{ZV_VERSION, {StateFieldNames.begin(), StateFieldNames.end()}};
-        if (!record::ReadRecording(*bytes, expected, recording, error)) {
+        const recording::Expectations expected{ZV_VERSION, {StateFieldNames.begin(), StateFieldNames.end()}};
+        if (!recording::ReadRecording(*bytes, expected, recording, error)) {
             std::fprintf(stderr, "zv-replay: %s: %s\n", path.c_str(), error.c_str());
             return 2;
         }

@@ -3,8 +3,8 @@
 #include "game/digest.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"
-#include "platform/record/playback.h"
-#include "platform/record/recorder.h"
+#include "platform/recording/playback.h"
+#include "platform/recording/recorder.h"
 #include "shell/settings.h"
 #include "shell/shell.h"
 #include "tools/replay/state_json.h"
@@ -29,7 +29,7 @@ struct StopReplay {
 
 // Thrown by the playback when it stops before the program ends.
 struct PlaybackStopped {
-    record::PlaybackStop stop;
+    recording::PlaybackStop stop;
 };
 
 // A run that never ends (no frame limit and nothing ends the program) is
@@ -54,7 +54,7 @@ bool playingBack = false;
 
 // The clock shown with a frame: the backend's (read past any layer, so a
 // recorded run records only the program's readings), or the recorded one.
-std::int64_t Clock() { return playingBack ? record::PlaybackClock() : headless::ClockMicros() / 1000; }
+std::int64_t Clock() { return playingBack ? recording::PlaybackClock() : headless::ClockMicros() / 1000; }
 
 void Print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -177,26 +177,26 @@ int Run(const Script& script, const std::vector<TimedInput>& byFrame, const std:
             status = 128 + stopSignal;
         }
     } catch (const PlaybackStopped& stopped) {
-        const record::PlaybackStop& stop = stopped.stop;
+        const recording::PlaybackStop& stop = stopped.stop;
         switch (stop.kind) {
-            case record::PlaybackStop::Cut: Print(EndLine(stop.reason, "", presents)); break;
-            case record::PlaybackStop::Diverged:
-            case record::PlaybackStop::EndsEarly:
-                Print(EndLine(stop.kind == record::PlaybackStop::Diverged ? "diverged" : "early", "", presents));
+            case recording::PlaybackStop::Cut: Print(EndLine(stop.reason, "", presents)); break;
+            case recording::PlaybackStop::Diverged:
+            case recording::PlaybackStop::EndsEarly:
+                Print(EndLine(stop.kind == recording::PlaybackStop::Diverged ? "diverged" : "early", "", presents));
                 std::fprintf(stderr, "zv-replay: %s: %s\n", file.c_str(), stop.message.c_str());
-                status = stop.kind == record::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
+                status = stop.kind == recording::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
                 break;
-            case record::PlaybackStop::Viewer: break;
+            case recording::PlaybackStop::Viewer: break;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zv-replay: %s\n", error.what());
         status = 1;
     }
     if (playingBack) {
-        record::StopPlayback();
+        recording::StopPlayback();
         playingBack = false;
     } else if (!file.empty()) {
-        record::StopRecording(cut);
+        recording::StopRecording(cut);
     }
     headless::OnPresent({});
     if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
@@ -215,7 +215,7 @@ int RunScript(const Script& script, const std::string& recordPath) {
     headless::LimitRecording(KeptDrawCalls);
     const std::vector<TimedInput> byFrame = QueueScript(script);
     if (!recordPath.empty()) {
-        record::RecordingSetup setup;
+        recording::RecordingSetup setup;
         setup.program = "zv-replay";
         setup.game = ZV_VERSION;
         // "Easy" of "Easy Difficulty": every run starts there.
@@ -224,7 +224,7 @@ int RunScript(const Script& script, const std::string& recordPath) {
         setup.digestFields = DigestFields();
         setup.digest = &HashGameState;
         std::string error;
-        if (!record::StartRecording(recordPath, setup, error)) {
+        if (!recording::StartRecording(recordPath, setup, error)) {
             std::fprintf(stderr, "zv-replay: cannot write the recording %s: %s\n", recordPath.c_str(), error.c_str());
             return 1;
         }
@@ -238,13 +238,13 @@ int WatchScript(const Script& script, const Watcher& watch) {
     return Run(script, QueueScript(script), "", false, watch);
 }
 
-int RunRecording(const record::Recording& recording, const std::string& name, const Script& output) {
+int RunRecording(const recording::Recording& recording, const std::string& name, const Script& output) {
     headless::Reset();
     headless::LimitRecording(KeptDrawCalls);
-    record::PlaybackSetup setup;
+    recording::PlaybackSetup setup;
     setup.digest = &HashGameState;
-    setup.onStop = [](const record::PlaybackStop& stop) -> int { throw PlaybackStopped{stop}; };
-    record::StartPlayback(recording, setup);
+    setup.onStop = [](const recording::PlaybackStop& stop) -> int { throw PlaybackStopped{stop}; };
+    recording::StartPlayback(recording, setup);
     playingBack = true;
     return Run(output, {}, name, true, {});
 }

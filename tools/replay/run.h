@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/headless/headless.h"
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 #include "tools/replay/script.h"
 
 #include <cstdint>
@@ -35,7 +35,7 @@ constexpr int EndsEarlyStatus = 5;
 // RunScript returns, or DivergedStatus when the game differs from the
 // recording (the frame and what differs on standard error, after name), or
 // EndsEarlyStatus when the recording has no end (it was cut by a crash).
-int RunRecording(const record::Recording& recording, const std::string& name, const Script& output);
+int RunRecording(const recording::Recording& recording, const std::string& name, const Script& output);
 
 // What a watcher of a run sees after each presented frame.
 struct Presented {

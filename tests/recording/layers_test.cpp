@@ -4,8 +4,8 @@
 // tampered recording is caught at its frame naming what differs, a cut
 // file stops where it ends, a failing disk loses nothing but the frames it
 // could not take, and watching keeps the recorded pace until Escape.
-#include "platform/record/recorder.h"
-#include "tests/record/recorded_runs.h"
+#include "platform/recording/recorder.h"
+#include "tests/recording/recorded_runs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,21 +121,21 @@ TEST_F(RecordedRuns, AnEndInsideADialogEndsTheReplayThere) {
         StopSoundOutput();
         ExitProcess(0);
     });
-    record::RecordingSetup setup;
+    recording::RecordingSetup setup;
     setup.program = "test";
     setup.game = "1.02";
     setup.difficulty = "Easy";
     setup.digestFields = Expected().digestFields;
     setup.digest = &HashGameState;
     std::string error;
-    ASSERT_TRUE(record::StartRecording(file, setup, error)) << error;
+    ASSERT_TRUE(recording::StartRecording(file, setup, error)) << error;
     int status = -1;
     try {
         RunProgram();
     } catch (const headless::ProgramExit& exit) {
         status = exit.status;
     }
-    record::StopRecording("error");
+    recording::StopRecording("error");
     headless::OnDialog({});
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = Lines(ReadAll(file));
@@ -283,7 +283,7 @@ TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
     };
     for (const Case& c : {Case{"to the end", -1}, Case{"until Escape", 2000}}) {
         SCOPED_TRACE(c.name);
-        std::vector<record::PlaybackStop> stops;
+        std::vector<recording::PlaybackStop> stops;
         const int status = Watch(stops, [&] {
             if (c.escapeAtMs >= 0) headless::PushKey(c.escapeAtMs, Key::Escape, true);
         });
@@ -297,7 +297,7 @@ TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
                         static_cast<double>(recording_.end->clock), 40.0);
         } else {
             ASSERT_EQ(stops.size(), 1u);
-            EXPECT_EQ(stops[0].kind, record::PlaybackStop::Viewer);
+            EXPECT_EQ(stops[0].kind, recording::PlaybackStop::Viewer);
             EXPECT_NEAR(static_cast<double>(presents), 2000.0 / (1000.0 / 60.0), 3.0);
             EXPECT_TRUE(headless::ShutDownCalled());
         }

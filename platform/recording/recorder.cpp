@@ -1,4 +1,4 @@
-#include "platform/record/recorder.h"
+#include "platform/recording/recorder.h"
 
 #include "platform/services.h"
 
@@ -17,7 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace record {
+namespace recording {
 
 namespace {
 
@@ -608,4 +608,4 @@ void StopRecording(const std::string& reason) {
 
 bool RecordingFailed() { return S().failed; }
 
-}  // namespace record
+}  // namespace recording

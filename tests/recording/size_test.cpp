@@ -4,7 +4,7 @@
 // changes are written, so it stays well under a megabyte; and it replays to
 // its end, every frame's digest equal.
 #include "game/digest.h"
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 #include "tests/support/temp_folder.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
@@ -52,8 +52,8 @@ TEST(RecordingSize, TenMinutesOfPlayStayWellUnderAMegabyte) {
 
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    record::Recording recording;
-    ASSERT_TRUE(record::ReadRecording(bytes, {"1.02", {StateFieldNames.begin(), StateFieldNames.end()}}, recording,
+    recording::Recording recording;
+    ASSERT_TRUE(recording::ReadRecording(bytes, {"1.02", {StateFieldNames.begin(), StateFieldNames.end()}}, recording,
                                       error))
         << error;
     testing::internal::CaptureStdout();

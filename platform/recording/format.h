@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-namespace record {
+namespace recording {
 
 inline constexpr int FormatVersion = 1;
 inline constexpr std::string_view Magic = "ZORVANDER recording";
@@ -192,4 +192,4 @@ using DigestFunction = void (*)(std::uint64_t* hashes);
 std::vector<std::size_t> DifferingFields(std::string_view recorded, std::string_view computed,
                                          std::size_t fields);
 
-}  // namespace record
+}  // namespace recording

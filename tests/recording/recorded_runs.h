@@ -7,8 +7,8 @@
 #include "game/digest.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"
-#include "platform/record/format.h"
-#include "platform/record/playback.h"
+#include "platform/recording/format.h"
+#include "platform/recording/playback.h"
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "records/records.h"
@@ -53,7 +53,7 @@ inline std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
-inline record::Expectations Expected() {
+inline recording::Expectations Expected() {
     return {"1.02", {StateFieldNames.begin(), StateFieldNames.end()}};
 }
 
@@ -126,39 +126,39 @@ protected:
     // Watches the recording read last (by Play or Read) on the headless
     // backend, from a fresh backend with the given input queued; returns
     // the program's exit status and every stop the playback reported.
-    int Watch(std::vector<record::PlaybackStop>& stops, const std::function<void()>& input = {}) {
+    int Watch(std::vector<recording::PlaybackStop>& stops, const std::function<void()>& input = {}) {
         FreshProgram();
         headless::Reset();
         if (input) input();
-        record::PlaybackSetup setup;
-        setup.mode = record::PlaybackMode::Watch;
+        recording::PlaybackSetup setup;
+        setup.mode = recording::PlaybackMode::Watch;
         setup.digest = &HashGameState;
-        setup.onStop = [&](const record::PlaybackStop& stop) {
+        setup.onStop = [&](const recording::PlaybackStop& stop) {
             stops.push_back(stop);
             return 0;
         };
-        record::StartPlayback(recording_, setup);
+        recording::StartPlayback(recording_, setup);
         int status = -1;
         try {
             RunProgram();
         } catch (const headless::ProgramExit& exit) {
             status = exit.status;
         }
-        record::StopPlayback();
+        recording::StopPlayback();
         return status;
     }
 
     // Reads the file into recording_; false (with a failure) when refused.
     bool Read(const std::string& file) {
         std::string error;
-        const bool read = record::ReadRecording(ReadAll(file), Expected(), recording_, error);
+        const bool read = recording::ReadRecording(ReadAll(file), Expected(), recording_, error);
         EXPECT_TRUE(read) << file << ": " << error;
         return read;
     }
 
     test_support::TempFolder work_{"zv-record"};
     std::string previousHome_;
-    record::Recording recording_;
+    recording::Recording recording_;
 };
 
 }  // namespace recorded_runs

@@ -1,4 +1,4 @@
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <map>
 #include <utility>
 
-namespace record {
+namespace recording {
 
 namespace {
 
@@ -633,4 +633,4 @@ std::vector<std::size_t> DifferingFields(std::string_view recorded, std::string_
     return candidates;
 }
 
-}  // namespace record
+}  // namespace recording

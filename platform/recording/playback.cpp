@@ -1,4 +1,4 @@
-#include "platform/record/playback.h"
+#include "platform/recording/playback.h"
 
 #include "platform/services.h"
 
@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace record {
+namespace recording {
 
 namespace {
 
@@ -655,4 +655,4 @@ std::int64_t PlaybackClock() {
     return 0;
 }
 
-}  // namespace record
+}  // namespace recording

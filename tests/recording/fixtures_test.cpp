@@ -4,7 +4,7 @@
 // the recorded end. Those made from a script record again, from that
 // script, into the same bytes: only the date and the home folder's path
 // may differ.
-#include "tests/record/recorded_runs.h"
+#include "tests/recording/recorded_runs.h"
 
 #include <cstddef>
 #include <string>
@@ -41,16 +41,16 @@ replay::Script OutputOf(const SavedGame& game) {
 }
 
 // The home folder the recording's program was given (its H record).
-std::string RecordedHome(const record::Recording& recording) {
-    for (const record::Result& result : recording.frames.at(0).results) {
-        if (result.code == record::code::HomeFolder) return result.text;
+std::string RecordedHome(const recording::Recording& recording) {
+    for (const recording::Result& result : recording.frames.at(0).results) {
+        if (result.code == recording::code::HomeFolder) return result.text;
     }
     return {};
 }
 
 std::string HomeToken(const std::string& home) {
     std::string token = " H";
-    record::AppendEscaped(token, home);
+    recording::AppendEscaped(token, home);
     return token + " ";
 }
 
@@ -71,9 +71,9 @@ TEST_F(RecordedRuns, SavedGamesAreWatchedToTheirRecordedEnd) {
     for (const SavedGame& game : SavedGames()) {
         SCOPED_TRACE(game.name);
         ASSERT_TRUE(Read(FixturePath(game, ".zvr")));
-        std::vector<record::PlaybackStop> stops;
+        std::vector<recording::PlaybackStop> stops;
         const int status = Watch(stops);
-        for (const record::PlaybackStop& stop : stops) ADD_FAILURE() << "stopped: " << stop.message;
+        for (const recording::PlaybackStop& stop : stops) ADD_FAILURE() << "stopped: " << stop.message;
         EXPECT_EQ(status, recording_.end->status);
         EXPECT_EQ(headless::PresentCount(), recording_.end->presents);
     }
