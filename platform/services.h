@@ -20,7 +20,7 @@
 // One pointer per function of platform.h, of that function's type: a layer
 // or backend fills it from the list of services (service_list.h).
 struct PlatformServices {
-#define ZV_SERVICE(field, Function, where) decltype(&::Function) field;
+#define ZV_SERVICE(field, Function, ...) decltype(&::Function) field;
 #include "platform/service_list.h"
 };
 

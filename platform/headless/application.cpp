@@ -228,7 +228,6 @@ void PostMenuCommand(int identifier) {
 // ---------------------------------------------------------------- keyboard
 
 void StartKeyboard() {}
-void PollKeyboard() {}
 
 bool IsKeyHeld(Key key) {
     const State& s = S();

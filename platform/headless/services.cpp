@@ -10,7 +10,7 @@ namespace {
 namespace backend = headless::service;
 
 constexpr PlatformServices Table{
-#define ZV_SERVICE(field, Function, where) .field = &where::Function,
+#define ZV_SERVICE(field, Function, where, ...) .field = &where::Function,
 #include "platform/service_list.h"
 };
 

@@ -407,9 +407,6 @@ void PostMenuCommand(int identifier) {
 
 void StartKeyboard() { ReleaseAllKeys(); }
 
-// Modifiers play no part in the keys the game reads.
-void PollKeyboard() {}
-
 bool IsKeyHeld(Key key) { return GameWindowIsKey() && State().keys.Held(key); }
 
 bool WasKeyReleased(Key key) { return GameWindowIsKey() && State().keys.TakeRelease(key); }

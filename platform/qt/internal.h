@@ -29,6 +29,7 @@ class QSocketNotifier;
 // from common/ and audio/).
 namespace qtbackend::service {
 
+#define ZV_OWN_SERVICES_backend
 #include "platform/own_services.h"
 
 }  // namespace qtbackend::service

@@ -43,7 +43,7 @@ replay::Script OutputOf(const SavedGame& game) {
 // The home folder the recording's program was given (its H record).
 std::string RecordedHome(const recording::Recording& recording) {
     for (const recording::Result& result : recording.frames.at(0).results) {
-        if (result.code == recording::code::HomeFolder) return result.text;
+        if (result.code == recording::LetterOf(recording::Service::HomeFolder)) return result.text;
     }
     return {};
 }
