@@ -134,6 +134,8 @@ std::vector<BadInput> BadInputs() {
         {"call number not a number", Replace(Valid, "r5@3", "r5@x"), "line 8: damaged: the record \"r5@x\""},
         {"bad escape", Replace(Valid, "TACE%20%25", "TACE%2"), "line 8: damaged: the record \"TACE%2\""},
         {"needless escape", Replace(Valid, "TACE%20%25", "T%41CE"), "line 8: damaged: the record \"T%41CE\""},
+        {"lower-case hex", Replace(Valid, "L%E2%86%90x", "L%e2%86%90x"), "line 7: damaged: the record \"L%e2%86%90x\""},
+        {"byte not escaped", Replace(Valid, "TACE%20%25", "TACE\x7F"), "line 8: damaged: the record \"TACE\x7F\""},
         {"metric not a number", Replace(Valid, "w0:522.5:", "w0:5x2:"), "line 6: damaged: the record \"w0:5x2:ZORVANDER\""},
         {"clock damaged", Replace(Valid, "BBBq2", "BBBq#"), "line 7: damaged: the clock readings"},
         {"short form written long", Replace(Valid, "BBBq2", "BBB(17)2"), "line 7: damaged: the clock readings"},
