@@ -10,6 +10,7 @@
 // - quiet: the first level after its grace period, the ship and five
 //   submarines;
 // - busy: level 27 on Hard, seventeen submarines, mines in every slot.
+#include "app/recording_setup.h"
 #include "game/digest.h"
 #include "game/game.h"
 #include "game/play.h"
@@ -50,18 +51,9 @@ Scene BusyScene() {
 std::string file;
 
 void Frame(benchmark::State& state, const Scene& scene, bool recorded) {
-    std::string error;
-    if (recorded) {
-        recording::RecordingSetup setup;
-        setup.program = "bench_record";
-        setup.game = "bench";
-        setup.difficulty = "Easy";
-        setup.digestFields = {StateFieldNames.begin(), StateFieldNames.end()};
-        setup.digest = &HashGameState;
-        if (!recording::StartRecording(file, setup, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+    if (recorded && !recorded::StartRecordingInto(file, "bench_record")) {
+        state.SkipWithError("cannot write the recording");
+        return;
     }
     for (auto _ : state) {
         state.PauseTiming();

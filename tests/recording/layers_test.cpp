@@ -121,20 +121,8 @@ TEST_F(RecordedRuns, AnEndInsideADialogEndsTheReplayThere) {
         StopSoundOutput();
         ExitProcess(0);
     });
-    recording::RecordingSetup setup;
-    setup.program = "test";
-    setup.game = "1.02";
-    setup.difficulty = "Easy";
-    setup.digestFields = Expected().digestFields;
-    setup.digest = &HashGameState;
-    std::string error;
-    ASSERT_TRUE(recording::StartRecording(file, setup, error)) << error;
-    int status = -1;
-    try {
-        RunProgram();
-    } catch (const headless::ProgramExit& exit) {
-        status = exit.status;
-    }
+    ASSERT_TRUE(recorded::StartRecordingInto(file, "test"));
+    const int status = RunToExit();
     recording::StopRecording("error");
     headless::OnDialog({});
     EXPECT_EQ(status, 0);
@@ -207,7 +195,7 @@ TEST_F(RecordedRuns, TamperedRecordingsAreCaughtAtTheirFrame) {
         const std::string tampered = File("tampered.zvr");
         WriteAll(tampered, Join(changed));
         const RunResult played = Play(tampered);
-        EXPECT_EQ(played.status, replay::DivergedStatus);
+        EXPECT_EQ(played.status, recorded::DivergedStatus);
         EXPECT_EQ(played.err, "zv-replay: " + tampered + ": frame " + std::to_string(c.frame) + ": " + c.message + "\n");
         EXPECT_NE(played.out.find("{\"end\":\"diverged\",\"present\":" + std::to_string(c.frame - 1) + ","),
                   std::string::npos)
@@ -224,7 +212,7 @@ TEST_F(RecordedRuns, ARecordingThatEndsEarlyStopsThere) {
     const std::string cut = File("cut.zvr");
     WriteAll(cut, Join(lines));
     const RunResult played = Play(cut);
-    EXPECT_EQ(played.status, replay::EndsEarlyStatus);
+    EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
     EXPECT_EQ(played.err, "zv-replay: " + cut +
                               ": the recording ends early, after frame 300: the recorded game did not end cleanly\n");
     // Every frame it has is the recorded one (the last one's clock after
@@ -267,7 +255,7 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
     EXPECT_NE(errors.find(": cannot write: File too large\n"), std::string::npos) << errors;
     EXPECT_LE(fs::file_size(file), 4000u);
     const RunResult played = Play(file);
-    EXPECT_EQ(played.status, replay::EndsEarlyStatus);
+    EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
 }
 
 // Watching on the headless backend: the pace is the recorded one on the

@@ -4,6 +4,7 @@
 // and a folder for its recordings.
 #pragma once
 
+#include "app/recording_setup.h"
 #include "game/digest.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"
@@ -53,9 +54,7 @@ inline std::string Join(const std::vector<std::string>& lines) {
     return text;
 }
 
-inline recording::Expectations Expected() {
-    return {"1.02", {StateFieldNames.begin(), StateFieldNames.end()}};
-}
+inline recording::Expectations Expected() { return {"1.02", recorded::DigestFields()}; }
 
 struct RunResult {
     int status = -1;
@@ -70,6 +69,15 @@ inline void FreshProgram() {
     ClearGameOverMarks();
     titleColourIndex = 0;
     titleFrameCounter = 0;
+}
+
+// Runs the program, set up by the caller, until it exits; its status.
+inline int RunToExit() {
+    try {
+        RunProgram();
+    } catch (const headless::ProgramExit& exit) {
+        return exit.status;
+    }
 }
 
 inline RunResult Captured(const std::function<int()>& run) {
@@ -130,20 +138,11 @@ protected:
         FreshProgram();
         headless::Reset();
         if (input) input();
-        recording::PlaybackSetup setup;
-        setup.mode = recording::PlaybackMode::Watch;
-        setup.digest = &HashGameState;
-        setup.onStop = [&](const recording::PlaybackStop& stop) {
+        recorded::StartPlaying(recording_, recording::PlaybackMode::Watch, [&](const recording::PlaybackStop& stop) {
             stops.push_back(stop);
             return 0;
-        };
-        recording::StartPlayback(recording_, setup);
-        int status = -1;
-        try {
-            RunProgram();
-        } catch (const headless::ProgramExit& exit) {
-            status = exit.status;
-        }
+        });
+        const int status = RunToExit();
         recording::StopPlayback();
         return status;
     }
