@@ -58,6 +58,17 @@ std::string FrameName() { return "frame " + std::to_string(Play().presents + 1);
 
 // ---------------------------------------------------------------- stopping
 
+// Ends the process through the wrapped backend with the status, after the
+// steps of the program's way out it has not taken itself: stopping the
+// sound, shutting the window. Nothing is answered from the file any more.
+[[noreturn]] void EndProcess(int status, bool stopSound, bool shutWindow) {
+    Play().looking = true;
+    if (stopSound) Inner().stopSoundOutput();
+    if (shutWindow) Inner().shutDownWindow();
+    Inner().exitProcess(status);
+    std::abort();
+}
+
 // Ends the process: the owner is told why and gives the status; the
 // wrapped backend stops the sound, shuts the window and exits with it.
 [[noreturn]] void Stop(PlaybackStop::Kind kind, const std::string& message, const std::string& reason = {}) {
@@ -68,12 +79,7 @@ std::string FrameName() { return "frame " + std::to_string(Play().presents + 1);
     stop.presents = s.presents;
     stop.reason = reason;
     s.ended = true;
-    const int status = s.setup.onStop ? s.setup.onStop(stop) : 1;
-    s.looking = true;
-    Inner().stopSoundOutput();
-    Inner().shutDownWindow();
-    Inner().exitProcess(status);
-    std::abort();
+    EndProcess(s.setup.onStop ? s.setup.onStop(stop) : 1, true, true);
 }
 
 [[noreturn]] void Diverge(const std::string& what) { Stop(PlaybackStop::Diverged, FrameName() + ": " + what); }
@@ -96,13 +102,7 @@ std::string FrameName() { return "frame " + std::to_string(Play().presents + 1);
 // A start-up step of the wrapped backend failed where the recorded one
 // succeeded: nothing can be shown, and the playback ends as the program
 // would (status 0; quietly without a display).
-[[noreturn]] void CannotShow() {
-    Play().looking = true;
-    Inner().stopSoundOutput();
-    Inner().shutDownWindow();
-    Inner().exitProcess(0);
-    std::abort();
-}
+[[noreturn]] void CannotShow() { EndProcess(0, true, true); }
 
 // A result of the line as the program's call would name it.
 std::string Described(const Result& result) {
@@ -132,12 +132,8 @@ std::optional<std::string> Leftover() {
     if (const auto leftover = Leftover()) {
         Diverge("the game ends before it calls " + *leftover + " as often as recorded");
     }
-    State& s = Play();
-    s.looking = true;
-    s.ended = true;
-    Inner().stopSoundOutput();
-    Inner().exitProcess(s.recording->end->status);
-    std::abort();
+    Play().ended = true;
+    EndProcess(Play().recording->end->status, true, false);
 }
 
 // Counts a call of the program, and ends the playback where the recorded
@@ -333,10 +329,7 @@ void Present() {
 [[noreturn]] void Exit(int status) {
     State& s = Play();
     // The wrapped backend ending the process while watched (a second quit signal).
-    if (s.looking) {
-        Inner().exitProcess(status);
-        std::abort();
-    }
+    if (s.looking) EndProcess(status, false, false);
     if (!InTail()) Diverge("the game ends, the recording goes on");
     const std::optional<End>& end = s.recording->end;
     if (!end) Missing(ServiceName(Service::ExitProcess));
@@ -349,10 +342,8 @@ void Present() {
         Diverge("the game ends with status " + std::to_string(status) + ", the recorded one with " +
                 std::to_string(end->status));
     }
-    s.looking = true;
     s.ended = true;
-    Inner().exitProcess(status);
-    std::abort();
+    EndProcess(status, false, false);
 }
 
 // ---------------------------------------------------------------- the layer

@@ -13,6 +13,7 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "records/records.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/temp_folder.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,17 +105,12 @@ class RecordedRuns : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(Home());
-        previousHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        setenv("HOME", Home().c_str(), 1);
+        homeSet_.emplace(Home());
     }
     void TearDown() override {
         headless::OnDialog({});
         headless::Reset();
-        if (previousHome_.empty()) {
-            unsetenv("HOME");
-        } else {
-            setenv("HOME", previousHome_.c_str(), 1);
-        }
+        homeSet_.reset();
     }
 
     std::string Home() const { return work_ / "home"; }
@@ -156,7 +153,7 @@ protected:
     }
 
     test_support::TempFolder work_{"zv-record"};
-    std::string previousHome_;
+    std::optional<test_support::ScopedHome> homeSet_;
     recording::Recording recording_;
 };
 
