@@ -55,6 +55,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    void TakeKey(QKeyEvent* event, RawKind kind);
 };
 
 // The top-level window: close requests, deactivation and minimising
