@@ -33,6 +33,7 @@ void WatchFrom(const std::string& path) {
     }
     if (!recorded::ReadGame(bytes.str(), path, Program, watchedGame)) std::exit(2);
     watched = path;
-    recorded::StartPlaying(watchedGame, recording::PlaybackMode::Watch,
-                           [](const recording::PlaybackStop& stop) { return recorded::StatusOfStop(stop, Program, watched); });
+    recorded::StartPlaying(watchedGame, recording::PlaybackMode::Watch, [](const recording::PlaybackStop& stop) {
+        return recorded::StatusOfStop(stop, Program, watched);
+    });
 }
