@@ -117,19 +117,23 @@ void GameView::paintEvent(QPaintEvent*) {
     PaintBackBuffer(painter);
 }
 
-void GameView::keyPressEvent(QKeyEvent* event) { TakeKey(event, RawKind::KeyDown); }
-
-void GameView::keyReleaseEvent(QKeyEvent* event) { TakeKey(event, RawKind::KeyUp); }
-
-// A game key goes to the raw queue (auto-repeat aside); any other key is
-// left to Qt.
-void GameView::TakeKey(QKeyEvent* event, RawKind kind) {
+void GameView::keyPressEvent(QKeyEvent* event) {
     const std::optional<Key> key = MapKey(event->key());
     if (!key) {
         event->ignore();
         return;
     }
-    if (!event->isAutoRepeat()) PushRaw({kind, *key, 0});
+    if (!event->isAutoRepeat()) PushRaw({RawKind::KeyDown, *key, 0});
+    event->accept();
+}
+
+void GameView::keyReleaseEvent(QKeyEvent* event) {
+    const std::optional<Key> key = MapKey(event->key());
+    if (!key) {
+        event->ignore();
+        return;
+    }
+    if (!event->isAutoRepeat()) PushRaw({RawKind::KeyUp, *key, 0});
     event->accept();
 }
 

@@ -55,9 +55,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
-
-private:
-    void TakeKey(QKeyEvent* event, RawKind kind);
 };
 
 // The top-level window: close requests, deactivation and minimising
