@@ -31,6 +31,6 @@ public:
 
 private:
     static std::size_t Index(Key key) { return static_cast<std::size_t>(key); }
-    std::array<bool, KeyCount> held_{};
-    std::array<bool, KeyCount> seenDown_{};
+    std::array<bool, 8> held_{};
+    std::array<bool, 8> seenDown_{};
 };
