@@ -1,11 +1,6 @@
 #include "app/recorded.h"
 
-#include "game/digest.h"
-#include "game/session.h"
-#include "platform/record/playback.h"
-#include "platform/record/recorder.h"
-#include "shell/settings.h"
-#include "zv_version.h"
+#include "app/recording_setup.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,43 +11,16 @@
 
 namespace {
 
-// Exit statuses of a watching that stops before the recorded game ends.
-constexpr int DivergedStatus = 4;
-constexpr int EndsEarlyStatus = 5;
-
-std::vector<std::string> FieldNames() { return {StateFieldNames.begin(), StateFieldNames.end()}; }
+constexpr const char* Program = "zorvander";
 
 std::string watched;
 // Lives as long as the process: the playback answers from it.
-record::Recording recording;
-
-int OnStop(const record::PlaybackStop& stop) {
-    switch (stop.kind) {
-        case record::PlaybackStop::Viewer:
-        case record::PlaybackStop::Cut: return 0;
-        case record::PlaybackStop::Diverged:
-        case record::PlaybackStop::EndsEarly: break;
-    }
-    std::fprintf(stderr, "zorvander: %s: %s\n", watched.c_str(), stop.message.c_str());
-    return stop.kind == record::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
-}
+recording::Recording watchedGame;
 
 }  // namespace
 
 void RecordInto(const std::string& path) {
-    record::RecordingSetup setup;
-    setup.program = "zorvander";
-    setup.game = ZV_VERSION;
-    // "Easy" of "Easy Difficulty".
-    const std::string name = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
-    setup.difficulty = name.substr(0, name.find(' '));
-    setup.digestFields = FieldNames();
-    setup.digest = &HashGameState;
-    std::string error;
-    if (!record::StartRecording(path, setup, error)) {
-        std::fprintf(stderr, "zorvander: cannot write the recording %s: %s\n", path.c_str(), error.c_str());
-        std::exit(1);
-    }
+    if (!recorded::StartRecordingInto(path, Program)) std::exit(1);
 }
 
 void WatchFrom(const std::string& path) {
@@ -60,18 +28,12 @@ void WatchFrom(const std::string& path) {
     std::ostringstream bytes;
     if (in) bytes << in.rdbuf();
     if (!in || in.bad()) {
-        std::fprintf(stderr, "zorvander: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", Program, path.c_str(), std::strerror(errno));
         std::exit(2);
     }
-    std::string error;
-    if (!record::ReadRecording(bytes.str(), {ZV_VERSION, FieldNames()}, recording, error)) {
-        std::fprintf(stderr, "zorvander: %s: %s\n", path.c_str(), error.c_str());
-        std::exit(2);
-    }
+    if (!recorded::ReadGame(bytes.str(), path, Program, watchedGame)) std::exit(2);
     watched = path;
-    record::PlaybackSetup setup;
-    setup.mode = record::PlaybackMode::Watch;
-    setup.digest = &HashGameState;
-    setup.onStop = &OnStop;
-    record::StartPlayback(recording, setup);
+    recorded::StartPlaying(watchedGame, recording::PlaybackMode::Watch, [](const recording::PlaybackStop& stop) {
+        return recorded::StatusOfStop(stop, Program, watched);
+    });
 }

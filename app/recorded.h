@@ -1,5 +1,5 @@
 // Recorded games in the game binary: --record FILE and --watch FILE, set up
-// before the program runs (see platform/record/).
+// before the program runs (see platform/recording/).
 #pragma once
 
 #include <string>

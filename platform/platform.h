@@ -95,6 +95,7 @@ void UseFont(int number);
 // ---------------------------------------------------------------- keyboard
 
 enum class Key { Return, Escape, Left, Right, Space, P, Q, S };
+inline constexpr std::size_t KeyCount = static_cast<std::size_t>(Key::S) + 1;
 
 // The key table changes only while NextWindowEvent hands a key event over
 // (or the window stops being key, which lets every key go); the queries
@@ -103,8 +104,10 @@ enum class Key { Return, Escape, Left, Right, Space, P, Q, S };
 // Called once at start-up.
 void StartKeyboard();
 // Refreshes modifier state; takes no events. Called by the main loop and
-// every screen before it reads keys.
-void PollKeyboard();
+// every screen before it reads keys. Nothing to do on this platform: the key
+// table keeps the modifiers' state as the key events arrive, so this is no
+// service of the backends.
+inline void PollKeyboard() {}
 // Movement, fire, Return on the screens, Escape at the end of an iteration.
 bool IsKeyHeld(Key key);
 // The P, Q and S toggles. If the key is down: remembers it as seen down and

@@ -5,7 +5,7 @@
 //
 // Each backend provides its table, BackendServices, and a binary links
 // exactly one backend, so that table is the default. A layer that wraps a
-// table (the recording and playback layers of platform/record/) is made
+// table (the recording and playback layers of platform/recording/) is made
 // active by the top level (app/, tools/, tests) before the program starts,
 // on the main thread; the program cannot tell.
 #pragma once
@@ -20,7 +20,7 @@
 // One pointer per function of platform.h, of that function's type: a layer
 // or backend fills it from the list of services (service_list.h).
 struct PlatformServices {
-#define ZV_SERVICE(field, Function, where) decltype(&::Function) field;
+#define ZV_SERVICE(field, Function, ...) decltype(&::Function) field;
 #include "platform/service_list.h"
 };
 

@@ -29,13 +29,21 @@ mkdir -p "$out/corpus-recording" "$out/artifacts" "$out/obj"
 flags=(-std=c++20 -g -O2 -Wall -Wextra -Werror
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I"$root")
 
-# The reader is instrumented for coverage; the target's own checks are not.
+# The reader (the format, its reader and codec) is instrumented for
+# coverage; the target's own checks are not.
 echo "fuzz-recording.sh: building $out/recording_fuzz"
-"$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/platform/record/format.cpp" -o "$out/obj/record_format.o" &
+objects=() jobs=()
+for source in format reader codec; do
+    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/platform/recording/$source.cpp" \
+        -o "$out/obj/recording_$source.o" &
+    jobs+=($!)
+    objects+=("$out/obj/recording_$source.o")
+done
 "$cxx" "${flags[@]}" -c "$root/tests/fuzz/recording_fuzz.cpp" -o "$out/obj/recording_fuzz.o" &
-wait -n
-wait -n
-"$cxx" "${flags[@]}" -fsanitize=fuzzer "$out/obj/record_format.o" "$out/obj/recording_fuzz.o" -o "$out/recording_fuzz"
+jobs+=($!)
+# Each compiler's status, so that set -e stops at a failed one.
+for job in "${jobs[@]}"; do wait "$job"; done
+"$cxx" "${flags[@]}" -fsanitize=fuzzer "${objects[@]}" "$out/obj/recording_fuzz.o" -o "$out/recording_fuzz"
 
 echo "fuzz-recording.sh: running recording_fuzz for ${seconds}s"
 log="$out/recording_fuzz.log"

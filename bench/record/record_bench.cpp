@@ -10,14 +10,15 @@
 // - quiet: the first level after its grace period, the ship and five
 //   submarines;
 // - busy: level 27 on Hard, seventeen submarines, mines in every slot.
+#include "app/recording_setup.h"
 #include "game/digest.h"
 #include "game/game.h"
 #include "game/play.h"
 #include "game/session.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/record/format.h"
-#include "platform/record/recorder.h"
+#include "platform/recording/format.h"
+#include "platform/recording/recorder.h"
 #include "shell/settings.h"
 #include "sound/effects.h"
 #include "sound/random.h"
@@ -50,18 +51,9 @@ Scene BusyScene() {
 std::string file;
 
 void Frame(benchmark::State& state, const Scene& scene, bool recorded) {
-    std::string error;
-    if (recorded) {
-        record::RecordingSetup setup;
-        setup.program = "bench_record";
-        setup.game = "bench";
-        setup.difficulty = "Easy";
-        setup.digestFields = {StateFieldNames.begin(), StateFieldNames.end()};
-        setup.digest = &HashGameState;
-        if (!record::StartRecording(file, setup, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+    if (recorded && !recorded::StartRecordingInto(file, "bench_record")) {
+        state.SkipWithError("cannot write the recording");
+        return;
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -70,7 +62,7 @@ void Frame(benchmark::State& state, const Scene& scene, bool recorded) {
         PlayFrame();
         PresentFrame();
     }
-    if (recorded) record::StopRecording("bench");
+    if (recorded) recording::StopRecording("bench");
 }
 
 void Digest(benchmark::State& state, const Scene& scene) {
@@ -78,7 +70,7 @@ void Digest(benchmark::State& state, const Scene& scene) {
     std::vector<std::uint64_t> hashes(StateFieldNames.size());
     for (auto _ : state) {
         HashGameState(hashes.data());
-        benchmark::DoNotOptimize(record::DigestText(hashes));
+        benchmark::DoNotOptimize(recording::DigestText(hashes));
     }
 }
 

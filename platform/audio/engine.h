@@ -2,6 +2,8 @@
 // engine's game-facing operations behind platform.h's sound services.
 #pragma once
 
+#include "platform/platform.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -41,13 +43,10 @@ unsigned EngineSampleRate();
 // Voices currently playing.
 int PlayingVoices();
 
-// The sound services of platform.h (all but StartSoundOutput, which each
-// backend makes from StartEngine); each backend's table points at them.
-bool LoadSoundFromImage(int slot, const std::uint8_t* image, std::size_t length);
-bool SlotHasSound(int slot);
-void ReleaseSound(int slot);
-void SetSlotVolume(int slot, double volume);
-void StartVoice(int slot, bool keepEarlierVoices);
-void StopSoundOutput();
+// The sound services of platform.h marked `audio` in service_list.h (all
+// but StartSoundOutput, which each backend makes from StartEngine); each
+// backend's table points at them.
+#define ZV_OWN_SERVICES_audio
+#include "platform/own_services.h"
 
 }  // namespace audio

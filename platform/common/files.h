@@ -1,21 +1,13 @@
 // The text-file, folder and home-folder services of platform.h, shared by
-// both backends; each backend's table of services points at them.
+// both backends (those of service_list.h marked `common`); each backend's
+// table of services points at them.
 #pragma once
 
-#include <cstdint>
-#include <string>
+#include "platform/platform.h"
 
 namespace common {
 
-std::string HomeFolder();
-std::int64_t QueryFileLength(const std::string& path);
-bool OpenForReading(const std::string& path);
-void OpenTextInMemory(std::string bytes);
-bool OpenForWriting(const std::string& path);
-bool AtEndOfFile();
-std::string ReadTextLine();
-void WriteTextLine(const std::string& text);
-void CloseTextFile();
-bool CreateFolders(const std::string& path);
+#define ZV_OWN_SERVICES_common
+#include "platform/own_services.h"
 
 }  // namespace common

@@ -233,7 +233,6 @@ void PostMenuCommand(int identifier) {
 void StartKeyboard() {
     if (S().controllersEnabled) S().controllers.Start();
 }
-void PollKeyboard() {}
 
 bool IsKeyHeld(Key key) {
     State& s = S();

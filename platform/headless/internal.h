@@ -18,6 +18,7 @@
 // functions of platform.h, which may lead to a layer wrapped around it.
 namespace headless::service {
 
+#define ZV_OWN_SERVICES_backend
 #include "platform/own_services.h"
 
 }  // namespace headless::service

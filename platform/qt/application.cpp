@@ -421,9 +421,6 @@ void StartKeyboard() {
     State().controllers.Start();
 }
 
-// Modifiers play no part in the keys the game reads.
-void PollKeyboard() {}
-
 bool IsKeyHeld(Key key) { return GameWindowIsKey() && State().keys.Held(key); }
 
 bool WasKeyReleased(Key key) { return GameWindowIsKey() && State().keys.TakeRelease(key); }

@@ -32,6 +32,7 @@ class QTimer;
 // from common/ and audio/).
 namespace qtbackend::service {
 
+#define ZV_OWN_SERVICES_backend
 #include "platform/own_services.h"
 
 }  // namespace qtbackend::service

@@ -4,7 +4,7 @@
 // digest of the header's width, clock readings and texts that come back
 // through the writer's encodings unchanged, an end line counting the
 // frames. The sanitizers watch the rest.
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,26 +21,26 @@ void Check(bool condition, const char* what) {
 }
 
 // Any state fields: real recordings among the seeds carry the game's own.
-const record::Expectations Expected{"1.02", {}};
+const recording::Expectations Expected{"1.02", {}};
 
 void CheckText(const std::string& text) {
     std::string escaped;
-    record::AppendEscaped(escaped, text);
+    recording::AppendEscaped(escaped, text);
     std::string back;
-    Check(record::Unescape(escaped, back) && back == text, "a text changed through its escaping");
+    Check(recording::Unescape(escaped, back) && back == text, "a text changed through its escaping");
 }
 
-void CheckFrame(const record::Recording& recording, const record::Frame& frame, std::int64_t& previous) {
+void CheckFrame(const recording::Recording& recording, const recording::Frame& frame, std::int64_t& previous) {
     const std::size_t fields = recording.header.digestFields.size();
-    Check(frame.digest.empty() || frame.digest.size() == record::DigestChars(fields), "a digest of another width");
-    Check(fields == 0 || &frame == &recording.tail || frame.digest.size() == record::DigestChars(fields),
+    Check(frame.digest.empty() || frame.digest.size() == recording::DigestChars(fields), "a digest of another width");
+    Check(fields == 0 || &frame == &recording.tail || frame.digest.size() == recording::DigestChars(fields),
           "a frame without its digest");
     std::string clock;
-    record::AppendClock(clock, frame.clock, previous);
+    recording::AppendClock(clock, frame.clock, previous);
     std::vector<std::int64_t> back;
-    Check(record::ParseClock(clock, previous, back) && back == frame.clock, "clock readings changed through writing");
+    Check(recording::ParseClock(clock, previous, back) && back == frame.clock, "clock readings changed through writing");
     if (!frame.clock.empty()) previous = frame.clock.back();
-    for (const record::Result& r : frame.results) {
+    for (const recording::Result& r : frame.results) {
         Check(r.key >= 0 && r.key < 8, "a key out of range");
         Check(r.at >= 0, "a negative call number");
         CheckText(r.text);
@@ -51,15 +51,15 @@ void CheckFrame(const record::Recording& recording, const record::Frame& frame, 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
-    record::Recording recording;
+    recording::Recording recording;
     std::string error;
-    if (!record::ReadRecording(input, Expected, recording, error)) {
+    if (!recording::ReadRecording(input, Expected, recording, error)) {
         Check(!error.empty() && error.find('\n') == std::string::npos, "a refusal without one line");
         return 0;
     }
-    Check(recording.header.format >= 1 && recording.header.format <= record::FormatVersion, "an unknown format");
+    Check(recording.header.format >= 1 && recording.header.format <= recording::FormatVersion, "an unknown format");
     std::int64_t previous = 0;
-    for (const record::Frame& frame : recording.frames) CheckFrame(recording, frame, previous);
+    for (const recording::Frame& frame : recording.frames) CheckFrame(recording, frame, previous);
     CheckFrame(recording, recording.tail, previous);
     if (recording.end) {
         Check(recording.end->presents == static_cast<std::int64_t>(recording.frames.size()), "an end of other frames");

@@ -1,12 +1,10 @@
 // A whole game with the controller alone on the headless backend, played
 // plain and recorded; the recording replays to the same frames.
-#include "platform/record/format.h"
-#include "platform/record/recorder.h"
-#include "game/digest.h"
+#include "app/recording_setup.h"
+#include "platform/recording/recorder.h"
 #include "tests/pads/pad_fixture.h"
 #include "tools/replay/run.h"
 #include "tools/replay/state_json.h"
-#include "zv_version.h"
 
 #include <sstream>
 
@@ -59,14 +57,7 @@ const std::vector<Step>& RecordedGame() {
 
 TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
     const std::string file = home_.path() + "/pad-game.zvr";
-    record::RecordingSetup setup;
-    setup.program = "pads";
-    setup.game = ZV_VERSION;
-    setup.difficulty = "Easy";
-    setup.digestFields = {StateFieldNames.begin(), StateFieldNames.end()};
-    setup.digest = &HashGameState;
-    std::string error;
-    ASSERT_TRUE(record::StartRecording(file, setup, error)) << error;
+    ASSERT_TRUE(recorded::StartRecordingInto(file, "pads"));
 
     // What the replay tool prints for each frame, as the game was played.
     std::vector<std::string> played;
@@ -80,7 +71,7 @@ TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
         played.push_back(replay::IsPlayFrame(calls) ? replay::PlayFrameJson(++playFrames, present, now)
                                                     : replay::ScreenFrameJson(calls, present, now));
     });
-    record::StopRecording("ended");
+    recording::StopRecording("ended");
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(player.Done()) << player.Report();
     const std::vector<Screen> screens = {Screen::Title, Screen::Play,   Screen::Pause,    Screen::Play,
@@ -90,8 +81,8 @@ TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
 
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    record::Recording recording;
-    ASSERT_TRUE(record::ReadRecording(bytes, {ZV_VERSION, setup.digestFields}, recording, error)) << error;
+    recording::Recording recording;
+    ASSERT_TRUE(recorded::ReadGame(bytes, file, "pads", recording));
     replay::Script output;
     output.screens = true;
     testing::internal::CaptureStdout();

@@ -159,4 +159,25 @@ TEST(ReplayScript, AnswerTextsOfAnyBytesReadBack) {
     }
 }
 
+// A script reads leniently what its writer never writes: lower-case hex,
+// escapes of bytes that need none, and any byte as itself.
+TEST(ReplayScript, EscapedTextsReadLeniently) {
+    const struct {
+        std::string line;
+        std::string text;
+    } cases[] = {
+        {"answer-text-escaped \\xe2\\x98\\xA0", "\xE2\x98\xA0"},
+        {"answer-text-escaped \\x41B\\x20", "AB "},
+        {"answer-text-escaped tab\there \xFF", "tab\there \xFF"},
+        {"answer-text-escaped \\\\n\\n", "\\n\n"},
+    };
+    for (const auto& c : cases) {
+        Script s;
+        std::string error;
+        ASSERT_TRUE(ParseScript("0 " + c.line + "\n", s, error)) << c.line << ": " << error;
+        ASSERT_EQ(s.answers.size(), 1u);
+        EXPECT_EQ(s.answers[0].text, c.text) << c.line;
+    }
+}
+
 }  // namespace

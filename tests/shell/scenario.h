@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "sound/effects.h"
+#include "tests/support/scoped_home.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -91,8 +93,7 @@ protected:
 
     void SetUp() override {
         headless::Reset();
-        previousHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        setenv("HOME", home_.path().c_str(), 1);
+        homeSet_.emplace(home_.path());
         // The title colour lives as long as the program; each run is a new one.
         titleColourIndex = 0;
         titleFrameCounter = 0;
@@ -115,11 +116,7 @@ protected:
         headless::OnClock({});
         headless::OnDialog({});
         headless::Reset();
-        if (previousHome_.empty()) {
-            unsetenv("HOME");
-        } else {
-            setenv("HOME", previousHome_.c_str(), 1);
-        }
+        homeSet_.reset();
     }
 
     // A leaderboard whose lowest score is 100, so a game over with a score
@@ -259,7 +256,7 @@ private:
 
     // The run's home folder, so its leaderboard file never touches the real one.
     test_support::TempFolder home_{"zv-shell"};
-    std::string previousHome_;
+    std::optional<test_support::ScopedHome> homeSet_;
     std::map<int, std::vector<std::function<void()>>> script_;
     std::function<void(const Frame&)> each_;
     bool fastPresents_ = false;

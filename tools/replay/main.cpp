@@ -1,15 +1,13 @@
 // zv-replay: plays a script of timed inputs (or a recorded game) through
 // the whole program on the headless backend and prints the game state after
 // every frame of play as one JSON line. See README.md for the script format.
-#include "game/digest.h"
-#include "platform/record/format.h"
+#include "app/recording_setup.h"
 #include "shell/commands.h"
 #include "tools/replay/home.h"
 #include "tools/replay/options.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
 #include "tools/replay/state_json.h"
-#include "zv_version.h"
 
 #include <cstdio>
 #include <fstream>
@@ -62,19 +60,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "zv-replay: cannot read %s\n", path.c_str());
             return 2;
         }
-        record::Recording recording;
-        std::string error;
-        const record::Expectations expected{ZV_VERSION, {StateFieldNames.begin(), StateFieldNames.end()}};
-        if (!record::ReadRecording(*bytes, expected, recording, error)) {
-            std::fprintf(stderr, "zv-replay: %s: %s\n", path.c_str(), error.c_str());
-            return 2;
-        }
+        recording::Recording game;
+        if (!recorded::ReadGame(*bytes, path, "zv-replay", game)) return 2;
         replay::Script output;
         output.frames = options.frames;
         if (options.from) output.from = *options.from;
         if (options.every) output.every = *options.every;
         output.screens = options.screens;
-        return replay::RunRecording(recording, path, output);
+        return replay::RunRecording(game, path, output);
     }
 
     const std::optional<std::string> text = ReadScript(options.scriptPath);

@@ -1,14 +1,11 @@
 #include "tools/replay/run.h"
 
-#include "game/digest.h"
-#include "game/session.h"
+#include "app/recording_setup.h"
 #include "platform/headless/headless.h"
-#include "platform/record/playback.h"
-#include "platform/record/recorder.h"
-#include "shell/settings.h"
+#include "platform/recording/playback.h"
+#include "platform/recording/recorder.h"
 #include "shell/shell.h"
 #include "tools/replay/state_json.h"
-#include "zv_version.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace replay {
@@ -29,7 +27,7 @@ struct StopReplay {
 
 // Thrown by the playback when it stops before the program ends.
 struct PlaybackStopped {
-    record::PlaybackStop stop;
+    recording::PlaybackStop stop;
 };
 
 // A run that never ends (no frame limit and nothing ends the program) is
@@ -54,7 +52,7 @@ bool playingBack = false;
 
 // The clock shown with a frame: the backend's (read past any layer, so a
 // recorded run records only the program's readings), or the recorded one.
-std::int64_t Clock() { return playingBack ? record::PlaybackClock() : headless::ClockMicros() / 1000; }
+std::int64_t Clock() { return playingBack ? recording::PlaybackClock() : headless::ClockMicros() / 1000; }
 
 void Print(const std::string& line) {
     std::fwrite(line.data(), 1, line.size(), stdout);
@@ -99,113 +97,142 @@ std::string EndLine(const std::string& how, const std::string& status, std::int6
            "\"present\":" + std::to_string(presents) + ",\"nowMs\":" + std::to_string(Clock()) + "}";
 }
 
-// The state digest of recordings: the game's state fields.
-std::vector<std::string> DigestFields() { return {StateFieldNames.begin(), StateFieldNames.end()}; }
+// One run of the program: what it is given, and what it has shown so far.
+struct Run {
+    Run(const Script& script, std::vector<TimedInput> byFrame, std::string file, bool print, Watcher watch)
+        : script(script), byFrame(std::move(byFrame)), file(std::move(file)), print(print), watch(std::move(watch)) {}
 
-// Runs the program on the headless backend (reset by the caller, with any
-// layer set up), printing the output or not; byFrame: script inputs queued
-// as their play frame presents; file: the recording written or played, if
-// any; watch: sees every presented frame, if given.
-int Run(const Script& script, const std::vector<TimedInput>& byFrame, const std::string& file, bool print,
-        const Watcher& watch) {
-    // Stopping signals end the run as the frame limit does, so a home folder
-    // of the run's own is still removed; a closed output fails a write
-    // instead of ending the process.
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
-    std::signal(SIGPIPE, SIG_IGN);
-    // A run of its own, also when a process makes several (the tests).
-    stopSignal = 0;
-    outputError = 0;
-    std::clearerr(stdout);
-
+    const Script& script;
+    std::vector<TimedInput> byFrame;  // inputs queued as their play frame presents
+    std::string file;                 // the recording written or played, if any
+    bool print;                       // the output is printed
+    Watcher watch;                    // sees every presented frame, if given
     std::int64_t playFrames = 0;
     std::int64_t presents = 0;
     // What the watcher threw, carried out of the program and thrown again.
     std::exception_ptr watchError;
-    const auto see = [&](const Presented& frame) {
-        if (!watch) return;
-        try {
-            watch(frame);
-        } catch (...) {
-            watchError = std::current_exception();
-            throw StopReplay{"watch"};
-        }
-    };
-    headless::OnPresent([&](const std::vector<headless::DrawCall>& calls) {
-        ++presents;
-        const std::int64_t now = Clock();
-        if (IsPlayFrame(calls)) {
-            ++playFrames;
-            const bool last = script.frames && playFrames >= *script.frames;
-            if (print && playFrames >= script.from && ((playFrames - script.from) % script.every == 0 || last)) {
-                Print(PlayFrameJson(playFrames, presents, now));
-            }
-            for (const auto& input : byFrame) {
-                if (*input.afterFrame == playFrames) Queue(input, now);
-            }
-            see(Presented{presents, playFrames, true, calls});
-            if (last) throw StopReplay{"frames"};
-        } else {
-            if (print && script.screens) Print(ScreenFrameJson(calls, presents, now));
-            see(Presented{presents, playFrames, false, calls});
-        }
-        if (presents >= MaxPresents) throw StopReplay{"runaway"};
-        if (stopSignal != 0) throw StopReplay{"signal"};
-        if (outputError != 0) throw StopReplay{"output"};
-    });
-
-    int status = 0;
     // Why the run ended before the program did, for a recording of it.
     std::string cut = "error";
+};
+
+// Stopping signals end the run as the frame limit does, so a home folder
+// of the run's own is still removed; a closed output fails a write instead
+// of ending the process. A run of its own, also when a process makes
+// several (the tests).
+void PrepareRun() {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnStopSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+    stopSignal = 0;
+    outputError = 0;
+    std::clearerr(stdout);
+}
+
+void ShowToWatcher(Run& run, const Presented& frame) {
+    if (!run.watch) return;
+    try {
+        run.watch(frame);
+    } catch (...) {
+        run.watchError = std::current_exception();
+        throw StopReplay{"watch"};
+    }
+}
+
+// The present hook: the frame's line, the inputs timed by it, the watcher,
+// and the reasons to end the run here.
+void SeeFrame(Run& run, const std::vector<headless::DrawCall>& calls) {
+    ++run.presents;
+    const std::int64_t now = Clock();
+    const Script& script = run.script;
+    if (IsPlayFrame(calls)) {
+        ++run.playFrames;
+        const bool last = script.frames && run.playFrames >= *script.frames;
+        if (run.print && run.playFrames >= script.from && ((run.playFrames - script.from) % script.every == 0 || last)) {
+            Print(PlayFrameJson(run.playFrames, run.presents, now));
+        }
+        for (const auto& input : run.byFrame) {
+            if (*input.afterFrame == run.playFrames) Queue(input, now);
+        }
+        ShowToWatcher(run, Presented{run.presents, run.playFrames, true, calls});
+        if (last) throw StopReplay{"frames"};
+    } else {
+        if (run.print && script.screens) Print(ScreenFrameJson(calls, run.presents, now));
+        ShowToWatcher(run, Presented{run.presents, run.playFrames, false, calls});
+    }
+    if (run.presents >= MaxPresents) throw StopReplay{"runaway"};
+    if (stopSignal != 0) throw StopReplay{"signal"};
+    if (outputError != 0) throw StopReplay{"output"};
+}
+
+// The run stopped before the program ended: its end line and status.
+int Stopped(Run& run, const StopReplay& stop) {
+    if (run.watchError) {
+        headless::OnPresent({});
+        std::rethrow_exception(run.watchError);
+    }
+    if (run.print) Print(EndLine(stop.reason, "", run.presents));
+    run.cut = stop.reason;
+    if (run.cut == "runaway") {
+        std::fprintf(stderr, "zv-replay: stopped after %lld frames: nothing ended the run\n",
+                     static_cast<long long>(MaxPresents));
+        return 3;
+    }
+    return run.cut == "signal" ? 128 + stopSignal : 0;
+}
+
+// The playback stopped before the program ended: its end line and status.
+int PlaybackStoppedAt(const Run& run, const recording::PlaybackStop& stop) {
+    switch (stop.kind) {
+        case recording::PlaybackStop::Cut: Print(EndLine(stop.reason, "", run.presents)); break;
+        case recording::PlaybackStop::Diverged: Print(EndLine("diverged", "", run.presents)); break;
+        case recording::PlaybackStop::EndsEarly: Print(EndLine("early", "", run.presents)); break;
+        case recording::PlaybackStop::Viewer: break;
+    }
+    return recorded::StatusOfStop(stop, "zv-replay", run.file);
+}
+
+// The program from start to end, however it ends; the run's status.
+int RunToItsEnd(Run& run) {
     try {
         RunProgram();
     } catch (const headless::ProgramExit& exit) {
-        if (print) Print(EndLine("exit", std::to_string(exit.status), presents));
-        status = exit.status;
+        if (run.print) Print(EndLine("exit", std::to_string(exit.status), run.presents));
+        return exit.status;
     } catch (const StopReplay& stop) {
-        if (watchError) {
-            headless::OnPresent({});
-            std::rethrow_exception(watchError);
-        }
-        if (print) Print(EndLine(stop.reason, "", presents));
-        cut = stop.reason;
-        if (cut == "runaway") {
-            std::fprintf(stderr, "zv-replay: stopped after %lld frames: nothing ended the run\n",
-                         static_cast<long long>(MaxPresents));
-            status = 3;
-        } else if (cut == "signal") {
-            status = 128 + stopSignal;
-        }
+        return Stopped(run, stop);
     } catch (const PlaybackStopped& stopped) {
-        const record::PlaybackStop& stop = stopped.stop;
-        switch (stop.kind) {
-            case record::PlaybackStop::Cut: Print(EndLine(stop.reason, "", presents)); break;
-            case record::PlaybackStop::Diverged:
-            case record::PlaybackStop::EndsEarly:
-                Print(EndLine(stop.kind == record::PlaybackStop::Diverged ? "diverged" : "early", "", presents));
-                std::fprintf(stderr, "zv-replay: %s: %s\n", file.c_str(), stop.message.c_str());
-                status = stop.kind == record::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
-                break;
-            case record::PlaybackStop::Viewer: break;
-        }
+        return PlaybackStoppedAt(run, stopped.stop);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "zv-replay: %s\n", error.what());
-        status = 1;
     }
+    return 1;
+}
+
+// The layer around the backend taken off, the hook removed, the output
+// flushed; status stays unless the output could not be written.
+int FinishRun(const Run& run, int status) {
     if (playingBack) {
-        record::StopPlayback();
+        recording::StopPlayback();
         playingBack = false;
-    } else if (!file.empty()) {
-        record::StopRecording(cut);
+    } else if (!run.file.empty()) {
+        recording::StopRecording(run.cut);
     }
     headless::OnPresent({});
     if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
     // A reader that stopped reading (zv-replay ... | head) is no fault.
     if (outputError != 0 && outputError != EPIPE) {
         std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(outputError));
-        status = 1;
+        return 1;
     }
     return status;
+}
+
+// Runs the program on the headless backend (reset by the caller, with any
+// layer set up).
+int RunProgramOnce(Run& run) {
+    PrepareRun();
+    headless::OnPresent([&run](const std::vector<headless::DrawCall>& calls) { SeeFrame(run, calls); });
+    const int status = RunToItsEnd(run);
+    return FinishRun(run, status);
 }
 
 }  // namespace
@@ -214,39 +241,26 @@ int RunScript(const Script& script, const std::string& recordPath) {
     headless::Reset();
     headless::LimitRecording(KeptDrawCalls);
     const std::vector<TimedInput> byFrame = QueueScript(script);
-    if (!recordPath.empty()) {
-        record::RecordingSetup setup;
-        setup.program = "zv-replay";
-        setup.game = ZV_VERSION;
-        // "Easy" of "Easy Difficulty": every run starts there.
-        const std::string difficulty = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
-        setup.difficulty = difficulty.substr(0, difficulty.find(' '));
-        setup.digestFields = DigestFields();
-        setup.digest = &HashGameState;
-        std::string error;
-        if (!record::StartRecording(recordPath, setup, error)) {
-            std::fprintf(stderr, "zv-replay: cannot write the recording %s: %s\n", recordPath.c_str(), error.c_str());
-            return 1;
-        }
-    }
-    return Run(script, byFrame, recordPath, true, {});
+    if (!recordPath.empty() && !recorded::StartRecordingInto(recordPath, "zv-replay")) return 1;
+    Run run(script, byFrame, recordPath, true, {});
+    return RunProgramOnce(run);
 }
 
 int WatchScript(const Script& script, const Watcher& watch) {
     headless::Reset();
     headless::LimitRecording(KeptDrawCalls);
-    return Run(script, QueueScript(script), "", false, watch);
+    Run run(script, QueueScript(script), {}, false, watch);
+    return RunProgramOnce(run);
 }
 
-int RunRecording(const record::Recording& recording, const std::string& name, const Script& output) {
+int RunRecording(const recording::Recording& game, const std::string& name, const Script& output) {
     headless::Reset();
     headless::LimitRecording(KeptDrawCalls);
-    record::PlaybackSetup setup;
-    setup.digest = &HashGameState;
-    setup.onStop = [](const record::PlaybackStop& stop) -> int { throw PlaybackStopped{stop}; };
-    record::StartPlayback(recording, setup);
+    recorded::StartPlaying(game, recording::PlaybackMode::Replay,
+                           [](const recording::PlaybackStop& stop) -> int { throw PlaybackStopped{stop}; });
     playingBack = true;
-    return Run(output, {}, name, true, {});
+    Run run(output, {}, name, true, {});
+    return RunProgramOnce(run);
 }
 
 }  // namespace replay

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/headless/headless.h"
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 #include "tools/replay/script.h"
 
 #include <cstdint>
@@ -23,19 +23,15 @@ namespace replay {
 // recorded as cut, for the reason of its end line.
 int RunScript(const Script& script, const std::string& recordPath = {});
 
-// Exit statuses of a recording's replay that stops before the recorded
-// program ends.
-constexpr int DivergedStatus = 4;
-constexpr int EndsEarlyStatus = 5;
-
 // Plays a recording (one ReadRecording accepted, with the game's digest
 // fields) through RunProgram, with the same output as a script's run; the
 // script gives only the output options (frames, from, every, screens). The
 // frame's "nowMs" is the recorded clock (see PlaybackClock). Returns what
-// RunScript returns, or DivergedStatus when the game differs from the
-// recording (the frame and what differs on standard error, after name), or
-// EndsEarlyStatus when the recording has no end (it was cut by a crash).
-int RunRecording(const record::Recording& recording, const std::string& name, const Script& output);
+// RunScript returns, or recorded::DivergedStatus when the game differs
+// from the recording (the frame and what differs on standard error, after
+// name), or recorded::EndsEarlyStatus when the recording has no end (it was
+// cut by a crash).
+int RunRecording(const recording::Recording& game, const std::string& name, const Script& output);
 
 // What a watcher of a run sees after each presented frame.
 struct Presented {

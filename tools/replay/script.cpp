@@ -2,12 +2,12 @@
 // window and dialog-answer lines), chosen by the line's first words.
 #include "tools/replay/script.h"
 
+#include "platform/recording/codec.h"
 #include "shell/commands.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <sstream>
 #include <string_view>
 
@@ -20,15 +20,19 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// A script's numbers: leading zeros and a '+' allowed.
 std::optional<std::int64_t> ParseInt(const std::string& word) {
     std::int64_t value = 0;
-    const char* first = word.data();
-    const char* last = word.data() + word.size();
-    if (first != last && *first == '+') ++first;
-    auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last || first == last) return std::nullopt;
+    if (!recording::ParseDecimal(word, value, recording::DecimalForm::Lenient)) return std::nullopt;
     return value;
 }
+
+// The escapes of answer-text-escaped: \\, \n, \r, \t, and \xHH for any
+// other byte that cannot stand in a line (a space at either end of the
+// text included). Read leniently: lower-case hex, and any byte as itself.
+bool PlainInScript(unsigned char byte, bool atEdge) { return byte >= 0x20 && byte < 0x7F && !(atEdge && byte == ' '); }
+
+constexpr recording::EscapeStyle ScriptEscapes{'\\', "x", "\\\\n\nr\rt\t", PlainInScript, false};
 
 std::optional<Key> ParseKey(const std::string& word) {
     const std::string w = Lower(word);
@@ -161,43 +165,6 @@ std::string ParseWindowLine(const std::string& command, Line& line, Target& targ
     return Keep(line, target);
 }
 
-// The value of a hex digit, or -1 when c is none.
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The escapes of answer-text-escaped: \\, \n, \r, \t and \xHH (any byte).
-std::string Unescape(const std::string& written, std::string& text) {
-    text.clear();
-    for (std::size_t i = 0; i < written.size(); ++i) {
-        if (written[i] != '\\') {
-            text.push_back(written[i]);
-            continue;
-        }
-        if (i + 1 == written.size()) return "'\\' at the end of the text";
-        const char kind = written[++i];
-        switch (kind) {
-            case '\\': text.push_back('\\'); break;
-            case 'n': text.push_back('\n'); break;
-            case 'r': text.push_back('\r'); break;
-            case 't': text.push_back('\t'); break;
-            case 'x': {
-                const int high = i + 1 < written.size() ? HexDigit(written[i + 1]) : -1;
-                const int low = i + 2 < written.size() ? HexDigit(written[i + 2]) : -1;
-                if (high < 0 || low < 0) return "\\x needs two hex digits";
-                text.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                break;
-            }
-            default: return std::string("unknown escape '\\") + kind + "'";
-        }
-    }
-    return {};
-}
-
 std::string ParseAnswerLine(const std::string& command, Line& line, Target& target) {
     DialogAnswer answer;
     if (command == "answer-text") {
@@ -206,7 +173,9 @@ std::string ParseAnswerLine(const std::string& command, Line& line, Target& targ
         answer.text = line.Rest();
     } else if (command == "answer-text-escaped") {
         answer.kind = DialogAnswer::Text;
-        if (std::string error = Unescape(line.Rest(), answer.text); !error.empty()) return error;
+        if (std::string error = recording::Unescape(line.Rest(), answer.text, ScriptEscapes); !error.empty()) {
+            return error;
+        }
     } else if (command == "answer-alert") {
         line.EndAtComment();
         const auto value = ParseInt(line.Word());
@@ -301,27 +270,8 @@ std::string AnswerTextCommand(const std::string& text) {
     for (const char c : text) plain = plain && c >= 0x20 && c < 0x7F;
     if (plain) return "answer-text " + text;
 
-    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string written = "answer-text-escaped ";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const bool edgeSpace = c == ' ' && (i == 0 || i + 1 == text.size());
-        if (c == '\\') {
-            written += "\\\\";
-        } else if (c == '\n') {
-            written += "\\n";
-        } else if (c == '\r') {
-            written += "\\r";
-        } else if (c == '\t') {
-            written += "\\t";
-        } else if (c < 0x20 || c >= 0x7F || edgeSpace) {
-            written += "\\x";
-            written += Hex[c >> 4];
-            written += Hex[c & 15];
-        } else {
-            written += static_cast<char>(c);
-        }
-    }
+    recording::AppendEscaped(written, text, ScriptEscapes);
     return written;
 }
 

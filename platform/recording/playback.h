@@ -16,13 +16,13 @@
 // Quit (or a quit signal). Keys and menu commands reach nothing else.
 #pragma once
 
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-namespace record {
+namespace recording {
 
 enum class PlaybackMode { Replay, Watch };
 
@@ -65,4 +65,4 @@ void StopPlayback();
 // playback has stopped, the end line's clock.
 std::int64_t PlaybackClock();
 
-}  // namespace record
+}  // namespace recording

@@ -10,12 +10,12 @@
 // --record) before the program runs; the program cannot tell.
 #pragma once
 
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 
 #include <string>
 #include <vector>
 
-namespace record {
+namespace recording {
 
 struct RecordingSetup {
     std::string program;     // prefixes the one line written when the file fails
@@ -41,4 +41,4 @@ void StopRecording(const std::string& reason);
 // goes on. True from then on.
 bool RecordingFailed();
 
-}  // namespace record
+}  // namespace recording

@@ -4,28 +4,11 @@
 // tampered recording is caught at its frame naming what differs, a cut
 // file stops where it ends, a failing disk loses nothing but the frames it
 // could not take, and watching keeps the recorded pace until Escape.
-#include "game/digest.h"
-#include "platform/headless/headless.h"
-#include "platform/record/format.h"
-#include "platform/record/playback.h"
-#include "platform/record/recorder.h"
-#include "records/records.h"
-#include "shell/shell.h"
-#include "shell/shell_internal.h"
-#include "tools/replay/run.h"
-#include "tests/support/temp_folder.h"
-#include "tools/replay/script.h"
+#include "platform/recording/recorder.h"
+#include "tests/recording/recorded_runs.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <sstream>
-#include <string>
-#include <vector>
+#include <algorithm>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -33,104 +16,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-std::string Join(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-const record::Expectations Expected() {
-    return {"1.02", {StateFieldNames.begin(), StateFieldNames.end()}};
-}
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The state the program keeps from start to end, as a fresh process has it:
-// each run here is a program of its own.
-void FreshProgram() {
-    ClearGameOverMarks();
-    titleColourIndex = 0;
-    titleFrameCounter = 0;
-}
-
-Outcome Captured(const std::function<int()>& run) {
-    FreshProgram();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Outcome o;
-    o.status = run();
-    o.out = testing::internal::GetCapturedStdout();
-    o.err = testing::internal::GetCapturedStderr();
-    return o;
-}
-
-replay::Script Parse(const std::string& text) {
-    replay::Script script;
-    std::string error;
-    EXPECT_TRUE(replay::ParseScript(text, script, error)) << error;
-    return script;
-}
-
-// A fresh home folder and a folder for the recordings, per test.
-class RecordedRuns : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(Home());
-        previousHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
-        setenv("HOME", Home().c_str(), 1);
-    }
-    void TearDown() override {
-        headless::OnDialog({});
-        headless::Reset();
-        if (previousHome_.empty()) {
-            unsetenv("HOME");
-        } else {
-            setenv("HOME", previousHome_.c_str(), 1);
-        }
-    }
-
-    std::string Home() const { return work_ / "home"; }
-    std::string File(const std::string& name) const { return work_ / name; }
-
-    Outcome Record(const std::string& script, const std::string& file) {
-        const replay::Script parsed = Parse(script);
-        return Captured([&] { return replay::RunScript(parsed, file); });
-    }
-
-    // Replays the file with the script's output options; the file must be
-    // accepted by the reader.
-    Outcome Play(const std::string& file, const replay::Script& output = {}) {
-        std::string error;
-        EXPECT_TRUE(record::ReadRecording(ReadAll(file), Expected(), recording_, error)) << error;
-        return Captured([&] { return replay::RunRecording(recording_, file, output); });
-    }
-
-    test_support::TempFolder work_{"zv-record"};
-    std::string previousHome_;
-    record::Recording recording_;
-};
+using namespace recorded_runs;
 
 std::string Fixture(const std::string& name) { return ReadAll(std::string(ZV_REPLAYS_DIR) + "/" + name + ".replay"); }
 
@@ -202,7 +88,7 @@ TEST_F(RecordedRuns, ReplayTheRecordedRunByteForByte) {
         if (c.leaderboard) WriteLeaderboard(Home());
         const std::string file = File("run.zvr");
         const replay::Script script = Parse(c.script);
-        const Outcome recorded = Captured([&] { return replay::RunScript(script, file); });
+        const RunResult recorded = Captured([&] { return replay::RunScript(script, file); });
         ASSERT_EQ(recorded.err, "");
         const std::string bytes = ReadAll(file);
         const std::vector<std::string> lines = Lines(bytes);
@@ -213,7 +99,7 @@ TEST_F(RecordedRuns, ReplayTheRecordedRunByteForByte) {
         // Replaying touches no file: a fresh, empty home stays empty.
         fs::remove_all(Home());
         fs::create_directories(Home());
-        const Outcome played = Play(file, script);
+        const RunResult played = Play(file, script);
         EXPECT_EQ(played.status, recorded.status);
         EXPECT_EQ(played.err, "");
         EXPECT_EQ(played.out, recorded.out);
@@ -235,21 +121,9 @@ TEST_F(RecordedRuns, AnEndInsideADialogEndsTheReplayThere) {
         StopSoundOutput();
         ExitProcess(0);
     });
-    record::RecordingSetup setup;
-    setup.program = "test";
-    setup.game = "1.02";
-    setup.difficulty = "Easy";
-    setup.digestFields = Expected().digestFields;
-    setup.digest = &HashGameState;
-    std::string error;
-    ASSERT_TRUE(record::StartRecording(file, setup, error)) << error;
-    int status = -1;
-    try {
-        RunProgram();
-    } catch (const headless::ProgramExit& exit) {
-        status = exit.status;
-    }
-    record::StopRecording("error");
+    ASSERT_TRUE(recorded::StartRecordingInto(file, "test"));
+    const int status = RunToExit();
+    recording::StopRecording("error");
     headless::OnDialog({});
     EXPECT_EQ(status, 0);
     const std::vector<std::string> lines = Lines(ReadAll(file));
@@ -257,7 +131,7 @@ TEST_F(RecordedRuns, AnEndInsideADialogEndsTheReplayThere) {
     EXPECT_EQ(lines.back().substr(0, 10), ".end exit ");
     EXPECT_NE(lines.back().find(" in AskYesNo 1"), std::string::npos) << lines.back();
 
-    const Outcome played = Play(file);
+    const RunResult played = Play(file);
     EXPECT_EQ(played.status, 0);
     EXPECT_EQ(played.err, "");
     EXPECT_NE(played.out.find("{\"end\":\"exit\",\"status\":0,"), std::string::npos);
@@ -320,8 +194,8 @@ TEST_F(RecordedRuns, TamperedRecordingsAreCaughtAtTheirFrame) {
         }
         const std::string tampered = File("tampered.zvr");
         WriteAll(tampered, Join(changed));
-        const Outcome played = Play(tampered);
-        EXPECT_EQ(played.status, replay::DivergedStatus);
+        const RunResult played = Play(tampered);
+        EXPECT_EQ(played.status, recorded::DivergedStatus);
         EXPECT_EQ(played.err, "zv-replay: " + tampered + ": frame " + std::to_string(c.frame) + ": " + c.message + "\n");
         EXPECT_NE(played.out.find("{\"end\":\"diverged\",\"present\":" + std::to_string(c.frame - 1) + ","),
                   std::string::npos)
@@ -332,18 +206,18 @@ TEST_F(RecordedRuns, TamperedRecordingsAreCaughtAtTheirFrame) {
 // A recording cut after a frame (a crash) replays that far, then stops.
 TEST_F(RecordedRuns, ARecordingThatEndsEarlyStopsThere) {
     const std::string file = File("run.zvr");
-    const Outcome recorded = Record(Fixture("first_kill"), file);
+    const RunResult recorded = Record(Fixture("first_kill"), file);
     std::vector<std::string> lines = Lines(ReadAll(file));
     lines.resize(5 + 300);
     const std::string cut = File("cut.zvr");
     WriteAll(cut, Join(lines));
-    const Outcome played = Play(cut);
-    EXPECT_EQ(played.status, replay::EndsEarlyStatus);
+    const RunResult played = Play(cut);
+    EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
     EXPECT_EQ(played.err, "zv-replay: " + cut +
                               ": the recording ends early, after frame 300: the recorded game did not end cleanly\n");
     // Every frame it has is the recorded one (the last one's clock after
     // its present is no longer known).
-    const Outcome full = Play(file);
+    const RunResult full = Play(file);
     const std::size_t last = played.out.find("{\"frame\":299,\"present\":300,");
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(played.out.substr(0, last), full.out.substr(0, last));
@@ -380,8 +254,8 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
     EXPECT_EQ(errors.substr(0, 45), "zv-replay: the recording stopped after frame ");
     EXPECT_NE(errors.find(": cannot write: File too large\n"), std::string::npos) << errors;
     EXPECT_LE(fs::file_size(file), 4000u);
-    const Outcome played = Play(file);
-    EXPECT_EQ(played.status, replay::EndsEarlyStatus);
+    const RunResult played = Play(file);
+    EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
 }
 
 // Watching on the headless backend: the pace is the recorded one on the
@@ -389,8 +263,7 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
 TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
     const std::string file = File("run.zvr");
     ASSERT_EQ(Record("0 press Return 50\nf300 close\n", file).status, 0);
-    std::string error;
-    ASSERT_TRUE(record::ReadRecording(ReadAll(file), Expected(), recording_, error)) << error;
+    ASSERT_TRUE(Read(file));
 
     struct Case {
         const char* name;
@@ -398,25 +271,10 @@ TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
     };
     for (const Case& c : {Case{"to the end", -1}, Case{"until Escape", 2000}}) {
         SCOPED_TRACE(c.name);
-        FreshProgram();
-        headless::Reset();
-        if (c.escapeAtMs >= 0) headless::PushKey(c.escapeAtMs, Key::Escape, true);
-        std::vector<record::PlaybackStop> stops;
-        record::PlaybackSetup setup;
-        setup.mode = record::PlaybackMode::Watch;
-        setup.digest = &HashGameState;
-        setup.onStop = [&](const record::PlaybackStop& stop) {
-            stops.push_back(stop);
-            return 0;
-        };
-        record::StartPlayback(recording_, setup);
-        int status = -1;
-        try {
-            RunProgram();
-        } catch (const headless::ProgramExit& exit) {
-            status = exit.status;
-        }
-        record::StopPlayback();
+        std::vector<recording::PlaybackStop> stops;
+        const int status = Watch(stops, [&] {
+            if (c.escapeAtMs >= 0) headless::PushKey(c.escapeAtMs, Key::Escape, true);
+        });
         EXPECT_EQ(status, 0);
         const std::int64_t presents = headless::PresentCount();
         if (c.escapeAtMs < 0) {
@@ -427,7 +285,7 @@ TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
                         static_cast<double>(recording_.end->clock), 40.0);
         } else {
             ASSERT_EQ(stops.size(), 1u);
-            EXPECT_EQ(stops[0].kind, record::PlaybackStop::Viewer);
+            EXPECT_EQ(stops[0].kind, recording::PlaybackStop::Viewer);
             EXPECT_NEAR(static_cast<double>(presents), 2000.0 / (1000.0 / 60.0), 3.0);
             EXPECT_TRUE(headless::ShutDownCalled());
         }

@@ -1,6 +1,6 @@
 // The recording file: its reader on good and bad input, the clock and text
 // encodings, and the digest's naming of the field that differs.
-#include "platform/record/format.h"
+#include "platform/recording/format.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-using record::Recording;
+using recording::Recording;
 
-const record::Expectations Expected{"1.02", {"a", "b", "c"}};
+const recording::Expectations Expected{"1.02", {"a", "b", "c"}};
 
 // A small recording of three frames and a tail, with one result of every
 // kind: three digest fields take three characters.
@@ -40,7 +40,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 TEST(RecordingReader, ReadsEveryKindOfResult) {
     Recording r;
     std::string error;
-    ASSERT_TRUE(record::ReadRecording(Valid, Expected, r, error)) << error;
+    ASSERT_TRUE(recording::ReadRecording(Valid, Expected, r, error)) << error;
     EXPECT_EQ(r.header.game, "1.02");
     EXPECT_EQ(r.header.difficulty, "Easy");
     EXPECT_EQ(r.header.digestFields, (std::vector<std::string>{"a", "b", "c"}));
@@ -75,7 +75,7 @@ TEST(RecordingReader, ReadsEveryKindOfResult) {
     EXPECT_TRUE(r.end->exited);
     EXPECT_EQ(r.end->presents, 3);
     EXPECT_EQ(r.end->clock, 50);
-    EXPECT_EQ(r.end->within, record::Service::ShowAlert);
+    EXPECT_EQ(r.end->within, recording::Service::ShowAlert);
     EXPECT_EQ(r.end->withinCall, 2);
 }
 
@@ -83,19 +83,19 @@ TEST(RecordingReader, AcceptsARecordingCutShortOrEndingEarly) {
     Recording r;
     std::string error;
     const std::string cut = Replace(Valid, ".end exit 0 3 50 in ShowAlert 2", ".end cut frames 3 50");
-    ASSERT_TRUE(record::ReadRecording(cut, Expected, r, error)) << error;
+    ASSERT_TRUE(recording::ReadRecording(cut, Expected, r, error)) << error;
     ASSERT_TRUE(r.end.has_value());
     EXPECT_FALSE(r.end->exited);
     EXPECT_EQ(r.end->reason, "frames");
 
     // A crash: whole frame lines, no tail, no end line.
     const std::string crashed = Valid.substr(0, Valid.find("~"));
-    ASSERT_TRUE(record::ReadRecording(crashed, Expected, r, error)) << error;
+    ASSERT_TRUE(recording::ReadRecording(crashed, Expected, r, error)) << error;
     EXPECT_EQ(r.frames.size(), 3u);
     EXPECT_FALSE(r.end.has_value());
 
     // The player has no digest fields of its own: any are accepted.
-    ASSERT_TRUE(record::ReadRecording(Valid, {"1.02", {}}, r, error)) << error;
+    ASSERT_TRUE(recording::ReadRecording(Valid, {"1.02", {}}, r, error)) << error;
 }
 
 struct BadInput {
@@ -134,6 +134,8 @@ std::vector<BadInput> BadInputs() {
         {"call number not a number", Replace(Valid, "r5@3", "r5@x"), "line 8: damaged: the record \"r5@x\""},
         {"bad escape", Replace(Valid, "TACE%20%25", "TACE%2"), "line 8: damaged: the record \"TACE%2\""},
         {"needless escape", Replace(Valid, "TACE%20%25", "T%41CE"), "line 8: damaged: the record \"T%41CE\""},
+        {"lower-case hex", Replace(Valid, "L%E2%86%90x", "L%e2%86%90x"), "line 7: damaged: the record \"L%e2%86%90x\""},
+        {"byte not escaped", Replace(Valid, "TACE%20%25", "TACE\x7F"), "line 8: damaged: the record \"TACE\x7F\""},
         {"metric not a number", Replace(Valid, "w0:522.5:", "w0:5x2:"), "line 6: damaged: the record \"w0:5x2:ZORVANDER\""},
         {"clock damaged", Replace(Valid, "BBBq2", "BBBq#"), "line 7: damaged: the clock readings"},
         {"short form written long", Replace(Valid, "BBBq2", "BBB(17)2"), "line 7: damaged: the clock readings"},
@@ -160,7 +162,7 @@ TEST(RecordingReader, RefusesBadInputWithOneLine) {
     for (const BadInput& c : BadInputs()) {
         Recording r;
         std::string error;
-        EXPECT_FALSE(record::ReadRecording(c.text, Expected, r, error)) << c.name;
+        EXPECT_FALSE(recording::ReadRecording(c.text, Expected, r, error)) << c.name;
         EXPECT_EQ(error, c.error) << c.name;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
     }
@@ -178,13 +180,13 @@ TEST(RecordingFormat, ClockReadingsComeBackAsWritten) {
     };
     for (const auto& readings : cases) {
         std::string text;
-        record::AppendClock(text, readings, 0);
+        recording::AppendClock(text, readings, 0);
         std::vector<std::int64_t> back;
-        ASSERT_TRUE(record::ParseClock(text, 0, back)) << text;
+        ASSERT_TRUE(recording::ParseClock(text, 0, back)) << text;
         EXPECT_EQ(back, readings) << text;
     }
     std::string text;
-    record::AppendClock(text, {0, 0, 0, 0, 16, 16, 17}, 0);
+    recording::AppendClock(text, {0, 0, 0, 0, 16, 16, 17}, 0);
     EXPECT_EQ(text, "4p1a");
 }
 
@@ -192,10 +194,10 @@ TEST(RecordingFormat, TextsComeBackAsWrittenAndStayOneToken) {
     for (const std::string& text : {std::string(), std::string("PLAYER"), std::string("a b%c"),
                                    std::string("\xE2\x98\xA0\xEF\xB8\x8F tab\there"), std::string("\r\n\x01\x7F", 4)}) {
         std::string escaped;
-        record::AppendEscaped(escaped, text);
+        recording::AppendEscaped(escaped, text);
         for (const char c : escaped) EXPECT_TRUE(c > ' ' && c < 0x7F) << escaped;
         std::string back;
-        ASSERT_TRUE(record::Unescape(escaped, back)) << escaped;
+        ASSERT_TRUE(recording::Unescape(escaped, back)) << escaped;
         EXPECT_EQ(back, text);
     }
 }
@@ -204,20 +206,20 @@ TEST(RecordingFormat, TextsComeBackAsWrittenAndStayOneToken) {
 // both named.
 TEST(RecordingDigest, NamesTheFieldsThatDiffer) {
     constexpr std::size_t Fields = 31;
-    EXPECT_EQ(record::DigestChars(Fields), 9u);
+    EXPECT_EQ(recording::DigestChars(Fields), 9u);
     std::vector<std::uint64_t> hashes(Fields);
     for (std::size_t i = 0; i < Fields; ++i) hashes[i] = 0x9E3779B97F4A7C15ull * (i + 1);
-    const std::string recorded = record::DigestText(hashes);
-    EXPECT_TRUE(record::DifferingFields(recorded, recorded, Fields).empty());
+    const std::string recorded = recording::DigestText(hashes);
+    EXPECT_TRUE(recording::DifferingFields(recorded, recorded, Fields).empty());
     for (std::size_t i = 0; i < Fields; ++i) {
         std::vector<std::uint64_t> changed = hashes;
         changed[i] ^= 1u | (1ull << 32);
-        const std::string computed = record::DigestText(changed);
-        EXPECT_EQ(record::DifferingFields(recorded, computed, Fields), std::vector<std::size_t>{i}) << i;
+        const std::string computed = recording::DigestText(changed);
+        EXPECT_EQ(recording::DifferingFields(recorded, computed, Fields), std::vector<std::size_t>{i}) << i;
         for (std::size_t j = i + 1; j < Fields; ++j) {
             std::vector<std::uint64_t> both = changed;
             both[j] ^= 2u | (2ull << 32);
-            const std::vector<std::size_t> named = record::DifferingFields(recorded, record::DigestText(both), Fields);
+            const std::vector<std::size_t> named = recording::DifferingFields(recorded, recording::DigestText(both), Fields);
             EXPECT_NE(std::find(named.begin(), named.end(), i), named.end()) << i << " " << j;
             EXPECT_NE(std::find(named.begin(), named.end(), j), named.end()) << i << " " << j;
         }

@@ -3,8 +3,8 @@
 // summary and game over) recorded through the recording layer. Only
 // changes are written, so it stays well under a megabyte; and it replays to
 // its end, every frame's digest equal.
-#include "game/digest.h"
-#include "platform/record/format.h"
+#include "app/recording_setup.h"
+#include "platform/recording/format.h"
 #include "tests/support/temp_folder.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
@@ -52,12 +52,10 @@ TEST(RecordingSize, TenMinutesOfPlayStayWellUnderAMegabyte) {
 
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    record::Recording recording;
-    ASSERT_TRUE(record::ReadRecording(bytes, {"1.02", {StateFieldNames.begin(), StateFieldNames.end()}}, recording,
-                                      error))
-        << error;
+    recording::Recording game;
+    ASSERT_TRUE(recording::ReadRecording(bytes, {"1.02", recorded::DigestFields()}, game, error)) << error;
     testing::internal::CaptureStdout();
-    const int played = replay::RunRecording(recording, file, {});
+    const int played = replay::RunRecording(game, file, {});
     EXPECT_EQ(testing::internal::GetCapturedStdout(), output);
     EXPECT_EQ(played, 0);
 }

@@ -3,7 +3,8 @@
 // presented frame, with a digest of the game state at each present. The
 // recording layer writes it (recorder.h), the playback layer answers from
 // it (playback.h). README.md ("Recorded games") describes the format for
-// people; this is its one definition in code.
+// people; this header and the list of services (platform/service_list.h,
+// its columns letter, kept and played) are its definition in code.
 //
 //   ZORVANDER recording 1           format version
 //   game 1.02                       the game's version
@@ -25,78 +26,142 @@
 // crash).
 #pragma once
 
+#include "platform/platform.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
-namespace record {
+namespace recording {
 
 inline constexpr int FormatVersion = 1;
 inline constexpr std::string_view Magic = "ZORVANDER recording";
 
-// The services of platform.h, for the per-call counts of the layers and for
-// naming the call in progress when the process ended.
+// ---------------------------------------------------------------- the rules
+
+// How a service's results are kept in the file (the list's `kept`). A
+// result token is the service's letter, the key (a digit, for the services
+// whose first parameter is a Key), the answer, and "@N" when it is not the
+// first call (N from 0) of that service (and key) in the line.
+enum class Kept : unsigned char {
+    Nothing,           // no result
+    EveryCall,         // every call's answer: 0/1, an integer or a text
+    ChangesFromTrue,   // the answer (0/1) when it differs from the one before, true at first
+    ChangesFromFalse,  // the same, false at first
+    Unusual,           // the answer when it is not the usual one (false, no event): r<key>, e<kind>[item]
+    PerFontText,       // the first call for a text since its font was prepared: w<font>:<value>:<text>
+    FontPrepared,      // no result: the font's texts are measured anew
+    FontChosen,        // no result: the font of the texts measured next
+    Clock,             // the readings, at the head of the line (AppendClock)
+    Frame,             // ends the line
+    End,               // writes the end line
+};
+
+// What watching or replaying does with a call, besides answering it from
+// the file (the list's `played`).
+enum class Played : unsigned char {
+    Shown,          // passed on to the wrapped backend: what is shown and played
+    Withheld,       // not passed on: nothing asked, written, opened or slept
+    ShownWhenTrue,  // passed on when the recorded answer is true
+    ShownOrEnd,     // the same; when the backend then fails, nothing can be shown and the playback ends
+};
+
+// The answer of a service, by its type in platform.h.
+enum class Answer : unsigned char { None, Bool, Int, Int64, Real, Text, Event };
+
+template <typename R>
+constexpr Answer AnswerOf() {
+    if constexpr (std::is_same_v<R, bool>) return Answer::Bool;
+    else if constexpr (std::is_same_v<R, int>) return Answer::Int;
+    else if constexpr (std::is_same_v<R, std::int64_t>) return Answer::Int64;
+    else if constexpr (std::is_same_v<R, double>) return Answer::Real;
+    else if constexpr (std::is_same_v<R, std::string>) return Answer::Text;
+    else if constexpr (std::is_same_v<R, ShellEvent>) return Answer::Event;
+    else return Answer::None;
+}
+
+template <typename... A>
+struct FirstIsKey : std::false_type {};
+template <typename... A>
+struct FirstIsKey<Key, A...> : std::true_type {};
+
+// What the format needs of a service's function type.
+template <typename F>
+struct SignatureOf;
+template <typename R, typename... A>
+struct SignatureOf<R (*)(A...)> {
+    static constexpr Answer answer = AnswerOf<R>();
+    static constexpr bool keyed = FirstIsKey<A...>::value;
+};
+
+// The services of platform.h, in the order of the list.
 enum class Service : int {
-#define ZV_SERVICE(field, Function, where) Function,
+#define ZV_SERVICE(field, Function, ...) Function,
 #include "platform/service_list.h"
     Count
 };
 inline constexpr std::size_t ServiceCount = static_cast<std::size_t>(Service::Count);
+
+// One service's row of the list, as the format uses it.
+struct ServiceRule {
+    const char* name;
+    char letter;  // 0: it has no results
+    Kept kept;
+    Played played;
+    Answer answer;
+    bool keyed;  // its first parameter is a Key
+};
+
+inline constexpr std::array<ServiceRule, ServiceCount> Rules = {{
+#define ZV_SERVICE(field, Function, where, arity, letter, kept, played)                                   \
+    {#Function, letter, Kept::kept, Played::played, SignatureOf<decltype(&::Function)>::answer, \
+     SignatureOf<decltype(&::Function)>::keyed},
+#include "platform/service_list.h"
+}};
+
+constexpr const ServiceRule& RuleOf(Service service) { return Rules[static_cast<std::size_t>(service)]; }
+constexpr char LetterOf(Service service) { return RuleOf(service).letter; }
 const char* ServiceName(Service service);
 std::optional<Service> ServiceNamed(std::string_view name);
-// The service whose answers a token's code letter (see code::) gives.
-std::optional<Service> ServiceOfCode(char code);
+// The service whose results a token's first letter gives.
+std::optional<Service> ServiceOfLetter(char letter);
 
-// The first letter of a result token: which service answered.
-//
-// Given at every call, in the order of the calls (the value follows the
-// letter): bool 0/1, an integer, or a text (escaped, see Escape).
-namespace code {
-inline constexpr char SetUpApplication = 'A';
-inline constexpr char OpenGameWindow = 'W';
-inline constexpr char PrepareDrawingSystem = 'D';
-inline constexpr char OpenGameScreen = 'G';
-inline constexpr char BuildMenuBar = 'M';
-inline constexpr char StartSoundOutput = 'O';
-inline constexpr char OpenForReading = 'R';
-inline constexpr char OpenForWriting = 'V';
-inline constexpr char AtEndOfFile = 'Z';
-inline constexpr char CreateFolders = 'F';
-inline constexpr char AskYesNo = 'Y';
-inline constexpr char QueryFileLength = 'Q';   // integer
-inline constexpr char ShowAlert = 'X';         // integer
-inline constexpr char HomeFolder = 'H';        // text
-inline constexpr char ReadTextLine = 'L';      // text
-inline constexpr char AskForText = 'T';        // text
-// Written only when the answer changes: the new answer, and "@N" when it
-// comes at the call N (0-based) of the frame rather than its first. The
-// answer before any token: true for BeginDrawing, LoadSoundFromImage and
-// SlotHasSound; false for every key.
-inline constexpr char BeginDrawing = 'b';        // b0, b1@3
-inline constexpr char LoadSoundFromImage = 'l';
-inline constexpr char SlotHasSound = 's';
-inline constexpr char IsKeyHeld = 'h';           // h<key><0|1>[@N], key 0..7 as in enum Key
-// Written only for the calls that answer something else than nothing:
-inline constexpr char WasKeyReleased = 'r';      // r<key>[@N]: true at that call
-inline constexpr char NextWindowEvent = 'e';     // e<kind>[item][@N]
-// Written at the first call for a (font, text) since the font was prepared;
-// later calls take the same answer: w<font>:<value>:<text>.
-inline constexpr char MeasureTextWidth = 'w';
-inline constexpr char MeasureTextHeight = 'v';
 // No service's answer: the backend's clock right after the previous
 // present, as ms after the last reading before that present (k<ms>);
 // written when the line's first reading is not that clock (the tools show
 // it with the frame; watching keeps the pace by it).
-inline constexpr char ShownClock = 'k';
-}  // namespace code
+inline constexpr char ShownClockLetter = 'k';
+
+// The names of the keys (enum Key), for messages.
+inline constexpr std::array<const char*, KeyCount> KeyNames = {"Return", "Escape", "Left", "Right",
+                                                               "Space",  "P",      "Q",    "S"};
 
 // Event kinds of NextWindowEvent's tokens: m<item> MenuCommand, c
 // CloseRequested, f FocusLost, n Minimised, o Other.
 char EventLetter(int kind);
 std::optional<int> EventKindOf(char letter);
+
+// The answers of the change-only results (Kept::ChangesFrom...) so far, by
+// service and key: each starts as its rule says. The reader, the recorder
+// and the playback keep one each.
+class Answers {
+public:
+    Answers();
+    bool& Of(Service service, std::size_t key) { return answers_[static_cast<std::size_t>(service) * KeyCount + key]; }
+
+private:
+    std::array<bool, ServiceCount * KeyCount> answers_{};
+};
+
+// The number of a key as a token writes it; none for a value outside Key.
+std::optional<std::size_t> KeyIndex(Key key);
+
+// ---------------------------------------------------------------- reading
 
 struct Header {
     int format = FormatVersion;
@@ -108,9 +173,9 @@ struct Header {
 
 // One token of results.
 struct Result {
-    char code = 0;
-    int key = 0;              // h, r
-    std::int64_t at = 0;      // the call's number in the frame (b, l, s, h, r, e)
+    char code = 0;            // the letter
+    int key = 0;              // keyed services
+    std::int64_t at = 0;      // the call's number in the frame (change-only and unusual results)
     std::int64_t value = 0;   // bool 0/1, integer, event kind, font number (w, v), ms (k)
     std::int64_t item = 0;    // e: MenuCommand's item
     double real = 0;          // w, v
@@ -170,6 +235,16 @@ void AppendClock(std::string& out, const std::vector<std::int64_t>& readings, st
 // reading leaves the 64-bit range.
 bool ParseClock(std::string_view text, std::int64_t previous, std::vector<std::int64_t>& readings);
 
+// A result token's answer, as the kept rule writes it (an unusual bool is
+// the letter alone).
+void AppendAnswer(std::string& out, bool answer);
+void AppendAnswer(std::string& out, std::int64_t answer);
+inline void AppendAnswer(std::string& out, int answer) { AppendAnswer(out, static_cast<std::int64_t>(answer)); }
+void AppendAnswer(std::string& out, const std::string& answer);
+void AppendAnswer(std::string& out, const ShellEvent& answer);
+// The answers Kept::Unusual does not write: false, no event.
+inline bool IsUsual(bool answer) { return !answer; }
+inline bool IsUsual(const ShellEvent& answer) { return answer.kind == ShellEventKind::NoEvent; }
 // Texts in tokens: bytes outside '!'..'~' and '%' as %XX (hex, upper case).
 void AppendEscaped(std::string& out, std::string_view text);
 bool Unescape(std::string_view text, std::string& out);
@@ -181,6 +256,8 @@ bool Unescape(std::string_view text, std::string& out);
 // (missed only when both six-bit parts collide, 1 in 4096), and the pair
 // of characters that differ names it.
 std::size_t DigestChars(std::size_t fields);
+// One of the 64 characters a digest is written in.
+bool IsDigestChar(char c);
 std::string DigestText(const std::vector<std::uint64_t>& hashes);
 // Fills one hash per digest field, in the order of the field names; given
 // by the top level (app/, tools/), which knows the game state.
@@ -192,4 +269,4 @@ using DigestFunction = void (*)(std::uint64_t* hashes);
 std::vector<std::size_t> DifferingFields(std::string_view recorded, std::string_view computed,
                                          std::size_t fields);
 
-}  // namespace record
+}  // namespace recording

@@ -1,0 +1,61 @@
+#include "app/recording_setup.h"
+
+#include "game/digest.h"
+#include "game/session.h"
+#include "platform/recording/recorder.h"
+#include "shell/settings.h"
+#include "zv_version.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace recorded {
+
+const std::vector<std::string>& DigestFields() {
+    static const std::vector<std::string> fields(StateFieldNames.begin(), StateFieldNames.end());
+    return fields;
+}
+
+bool StartRecordingInto(const std::string& path, const char* program) {
+    recording::RecordingSetup setup;
+    setup.program = program;
+    setup.game = ZV_VERSION;
+    // "Easy" of "Easy Difficulty".
+    const std::string name = DifficultyNames[static_cast<std::size_t>(gSession.difficulty)];
+    setup.difficulty = name.substr(0, name.find(' '));
+    setup.digestFields = DigestFields();
+    setup.digest = &HashGameState;
+    std::string error;
+    if (recording::StartRecording(path, setup, error)) return true;
+    std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", program, path.c_str(), error.c_str());
+    return false;
+}
+
+bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game) {
+    std::string error;
+    if (recording::ReadRecording(bytes, {ZV_VERSION, DigestFields()}, game, error)) return true;
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.c_str());
+    return false;
+}
+
+void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
+                  std::function<int(const recording::PlaybackStop&)> onStop) {
+    recording::PlaybackSetup setup;
+    setup.mode = mode;
+    setup.digest = &HashGameState;
+    setup.onStop = std::move(onStop);
+    recording::StartPlayback(game, setup);
+}
+
+int StatusOfStop(const recording::PlaybackStop& stop, const char* program, const std::string& path) {
+    switch (stop.kind) {
+        case recording::PlaybackStop::Viewer:
+        case recording::PlaybackStop::Cut: return 0;
+        case recording::PlaybackStop::Diverged:
+        case recording::PlaybackStop::EndsEarly: break;
+    }
+    std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), stop.message.c_str());
+    return stop.kind == recording::PlaybackStop::Diverged ? DivergedStatus : EndsEarlyStatus;
+}
+
+}  // namespace recorded

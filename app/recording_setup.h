@@ -1,0 +1,50 @@
+// Recorded games at the top level, set up once for both programs that
+// offer them: the game binary (app/recorded.cpp: --record, --watch) and the
+// replay tool (tools/replay/run.cpp: --record, --recording). It knows the
+// game (its version, its difficulty at start, its state digest) and hands
+// it to the recording and playback layers of platform/recording/.
+#pragma once
+
+#include "platform/recording/format.h"
+#include "platform/recording/playback.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recorded {
+
+// Exit statuses of a playback that stops before the recorded game ends:
+// the game differs from the recording, or the recording has no end (its
+// game crashed).
+inline constexpr int DivergedStatus = 4;
+inline constexpr int EndsEarlyStatus = 5;
+
+// The names of the state digest's fields (StateFieldNames), as a
+// recording's header lists them.
+const std::vector<std::string>& DigestFields();
+
+// Starts recording the coming run of the program into the file. False,
+// with one line on standard error ("<program>: cannot write the recording
+// <path>: <why>"), when the file cannot be created or written.
+bool StartRecordingInto(const std::string& path, const char* program);
+
+// Reads the bytes of a file as a recording of this game. False, with one
+// line on standard error ("<program>: <path>: <why>"), when they are
+// refused.
+bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game);
+
+// Makes the coming run a playback of the game (which must outlive it), its
+// every frame checked against the game's digest; onStop as PlaybackSetup's.
+void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
+                  std::function<int(const recording::PlaybackStop&)> onStop);
+
+// The exit status of a playback that stopped before its program ended: 0
+// when the viewer ended it or the recording was cut short by its owner;
+// when the game differs or the recording ends early, DivergedStatus or
+// EndsEarlyStatus, with one line on standard error ("<program>: <path>:
+// <what>").
+int StatusOfStop(const recording::PlaybackStop& stop, const char* program, const std::string& path);
+
+}  // namespace recorded

@@ -1,0 +1,315 @@
+#include "platform/recording/recorder.h"
+
+#include "platform/recording/layer.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace recording {
+
+namespace {
+
+struct State {
+    const PlatformServices* inner = nullptr;
+    RecordingSetup setup;
+    int fd = -1;
+    off_t written = 0;  // bytes of whole lines in the file
+    bool failed = false;
+    bool ended = false;
+
+    // The line being gathered: the clock readings and the other tokens.
+    std::vector<std::int64_t> readings;
+    std::string tokens;
+    std::int64_t lastReading = 0;  // the last reading of the lines written
+    std::int64_t presents = 0;
+    // The backend's clock right after the last present, less lastReading.
+    std::optional<std::int64_t> shown;
+
+    Ledger ledger;
+    std::optional<Service> current;  // the service in progress
+
+    std::vector<std::uint64_t> hashes;
+    std::string line;  // reused for each line written
+};
+
+State& Rec() {
+    static State state;
+    return state;
+}
+
+const PlatformServices& Inner() { return *Rec().inner; }
+
+// The service in progress, for the end line when the process ends inside
+// it; counts the calls of the line.
+class InProgress {
+public:
+    explicit InProgress(Service service) : previous_(Rec().current) {
+        Rec().current = service;
+        Rec().ledger.Count(service);
+    }
+    ~InProgress() { Rec().current = previous_; }
+    InProgress(const InProgress&) = delete;
+    InProgress& operator=(const InProgress&) = delete;
+
+private:
+    std::optional<Service> previous_;
+};
+
+// ---------------------------------------------------------------- the file
+
+void Fail(const char* what, int error) {
+    State& s = Rec();
+    // Back to the last whole line, so the file stays a recording that ends early.
+    if (ftruncate(s.fd, s.written) != 0) {
+        // Nothing more can be done; the reader refuses a cut line.
+    }
+    close(s.fd);
+    s.fd = -1;
+    s.failed = true;
+    std::fprintf(stderr, "%s: the recording stopped after frame %lld: %s: %s\n", s.setup.program.c_str(),
+                 static_cast<long long>(s.presents), what, std::strerror(error));
+}
+
+void Write(const std::string& bytes) {
+    State& s = Rec();
+    if (s.fd < 0) return;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(s.fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail("cannot write", n < 0 ? errno : ENOSPC);
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    s.written += static_cast<off_t>(bytes.size());
+}
+
+// The clock readings and tokens gathered so far as one line, after prefix.
+void WriteLine(const std::string& prefix) {
+    State& s = Rec();
+    std::string& line = s.line;
+    line = prefix;
+    if (s.shown && (s.readings.empty() || s.readings.front() != s.lastReading + *s.shown)) {
+        s.tokens.insert(0, " " + std::string(1, ShownClockLetter) + std::to_string(*s.shown));
+    }
+    s.shown.reset();
+    AppendClock(line, s.readings, s.lastReading);
+    if (!s.readings.empty()) s.lastReading = s.readings.back();
+    if (line.empty()) line = "-";
+    line += s.tokens;
+    line += '\n';
+    Write(line);
+    s.readings.clear();
+    s.tokens.clear();
+    s.ledger.NewLine();
+}
+
+// The tail and the end line; the file is then closed.
+void Finish(const std::string& end) {
+    State& s = Rec();
+    if (s.ended) return;
+    s.ended = true;
+    WriteLine("~");
+    Write(end);
+    if (s.fd >= 0) close(s.fd);
+    s.fd = -1;
+}
+
+std::string EndNumbers() { return std::to_string(Rec().presents) + " " + std::to_string(Inner().nowMs()); }
+
+// ---------------------------------------------------------------- results
+
+// A token's head: its letter, and its key for a keyed service.
+void OpenToken(const ServiceRule& rule, std::size_t key) {
+    std::string& tokens = Rec().tokens;
+    tokens += ' ';
+    tokens += rule.letter;
+    if (rule.keyed) tokens += static_cast<char>('0' + key);
+}
+
+// "@N" for a result at the call N > 0 of the line.
+void AppendAt(std::uint32_t call) {
+    if (call == 0) return;
+    Rec().tokens += '@';
+    AppendAnswer(Rec().tokens, static_cast<std::int64_t>(call));
+}
+
+// A result, as its service's rule keeps it.
+template <Service Which, typename R>
+void Note(const R& answer, std::optional<std::size_t> key) {
+    constexpr ServiceRule rule = RuleOf(Which);
+    if (!key) return;
+    State& s = Rec();
+    if constexpr (rule.kept == Kept::EveryCall) {
+        OpenToken(rule, *key);
+        AppendAnswer(s.tokens, answer);
+    } else if constexpr (rule.kept == Kept::Unusual) {
+        const std::uint32_t number = s.ledger.Number(Which, *key);
+        if (IsUsual(answer)) return;
+        OpenToken(rule, *key);
+        // An unusual bool is true: the letter says it.
+        if constexpr (!std::is_same_v<R, bool>) AppendAnswer(s.tokens, answer);
+        AppendAt(number);
+    } else {
+        static_assert(rule.kept == Kept::ChangesFromTrue || rule.kept == Kept::ChangesFromFalse);
+        const std::uint32_t number = s.ledger.Number(Which, *key);
+        bool& before = s.ledger.answers.Of(Which, *key);
+        if (answer == before) return;
+        before = answer;
+        OpenToken(rule, *key);
+        AppendAnswer(s.tokens, answer);
+        AppendAt(number);
+    }
+}
+
+double Measure(Service service, double (*measure)(const std::string&), const std::string& text) {
+    TextMetrics& metrics = Rec().ledger.metrics;
+    if (const double* known = metrics.Known(service, text)) return *known;
+    const double value = measure(text);
+    metrics.Keep(service, text, value);
+    OpenToken(RuleOf(service), 0);
+    std::string& tokens = Rec().tokens;
+    AppendAnswer(tokens, metrics.Font());
+    char number[64];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
+    tokens += ':';
+    tokens.append(number, ec == std::errc() ? end : number);
+    tokens += ':';
+    AppendEscaped(tokens, text);
+    return value;
+}
+
+std::string Digest() {
+    State& s = Rec();
+    if (s.setup.digest == nullptr || s.setup.digestFields.empty()) return {};
+    s.hashes.assign(s.setup.digestFields.size(), 0);
+    s.setup.digest(s.hashes.data());
+    return DigestText(s.hashes);
+}
+
+// The line is written before the backend presents (and, on the headless
+// backend, before the tools' present hook runs), digest and all.
+void Present() {
+    State& s = Rec();
+    ++s.presents;
+    WriteLine(Digest());
+    // Also when a tool ends the run from the backend's present hook.
+    auto shown = [] { Rec().shown = Inner().nowMs() - Rec().lastReading; };
+    try {
+        Inner().presentFrame();
+    } catch (...) {
+        shown();
+        throw;
+    }
+    shown();
+}
+
+// The program's way out, or the backend's for a quit signal it cannot hand
+// over (then inside the service it was running).
+[[noreturn]] void Exit(int status) {
+    State& s = Rec();
+    std::string end = ".end exit " + std::to_string(status) + " " + EndNumbers();
+    if (s.current) {
+        end += std::string(" in ") + ServiceName(*s.current) + " " + std::to_string(s.ledger.Calls(*s.current));
+    }
+    Finish(end + "\n");
+    Inner().exitProcess(status);
+    std::abort();
+}
+
+// ---------------------------------------------------------------- the layer
+
+// Every call goes on to the wrapped table; its result is kept as the
+// service's rule says.
+struct Recorder {
+    template <Service Which, auto Member, typename R, typename... A>
+    static R Take(A&&... args) {
+        constexpr Kept kept = RuleOf(Which).kept;
+        if constexpr (kept == Kept::End) {
+            Exit(args...);
+        } else {
+            const InProgress call(Which);
+            const auto pass = [&] { return (Inner().*Member)(std::forward<A>(args)...); };
+            if constexpr (kept == Kept::Frame) {
+                Present();
+            } else if constexpr (kept == Kept::PerFontText) {
+                return Measure(Which, Inner().*Member, args...);
+            } else if constexpr (std::is_void_v<R>) {
+                if constexpr (kept == Kept::FontPrepared) Rec().ledger.metrics.Prepared(FirstOf(args...));
+                if constexpr (kept == Kept::FontChosen) Rec().ledger.metrics.Chosen(FirstOf(args...));
+                pass();
+            } else if constexpr (kept == Kept::Clock) {
+                const std::int64_t now = pass();
+                Rec().readings.push_back(now);
+                return now;
+            } else {
+                R answer = pass();
+                Note<Which>(answer, KeyOfCall(args...));
+                return answer;
+            }
+        }
+    }
+};
+
+std::string UtcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+}  // namespace
+
+bool StartRecording(const std::string& path, const RecordingSetup& setup, std::string& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    State& s = Rec();
+    s = State{};
+    s.inner = &ActiveServices();
+    s.setup = setup;
+    s.fd = fd;
+    Header header;
+    header.game = setup.game;
+    header.date = UtcNow();
+    header.difficulty = setup.difficulty;
+    if (setup.digest != nullptr) header.digestFields = setup.digestFields;
+    Write(HeaderText(header));
+    if (s.failed) {
+        error = "cannot write the header";
+        ::unlink(path.c_str());
+        s = State{};
+        return false;
+    }
+    UsePlatformServices(&TableOf<Recorder>);
+    return true;
+}
+
+void StopRecording(const std::string& reason) {
+    State& s = Rec();
+    if (s.inner == nullptr) return;
+    if (!s.ended) Finish(".end cut " + reason + " " + EndNumbers() + "\n");
+    UsePlatformServices(s.inner);
+    const bool failed = s.failed;
+    s = State{};
+    s.failed = failed;
+}
+
+bool RecordingFailed() { return Rec().failed; }
+
+}  // namespace recording
