@@ -45,6 +45,13 @@ State& Play() {
     return state;
 }
 
+// Back to a fresh state. Swapping with a fresh one, rather than assigning
+// it, keeps GCC 12 from warning about the setup's function at -O2.
+void Reset(State& s) {
+    State fresh;
+    std::swap(s, fresh);
+}
+
 const PlatformServices& Inner() { return *Play().inner; }
 
 bool InTail() { return Play().line >= Play().recording->frames.size(); }
@@ -390,7 +397,7 @@ std::optional<std::int64_t> ShownClock() {
 
 void StartPlayback(const Recording& recording, PlaybackSetup setup) {
     State& s = Play();
-    s = State{};
+    Reset(s);
     s.inner = &ActiveServices();
     s.recording = &recording;
     s.setup = std::move(setup);
@@ -402,7 +409,7 @@ void StopPlayback() {
     State& s = Play();
     if (s.inner == nullptr) return;
     UsePlatformServices(s.inner);
-    s = State{};
+    Reset(s);
 }
 
 std::int64_t PlaybackClock() {

@@ -101,12 +101,15 @@ void WriteLine(const std::string& prefix) {
     std::string& line = s.line;
     line = prefix;
     if (s.shown && (s.readings.empty() || s.readings.front() != s.lastReading + *s.shown)) {
-        s.tokens.insert(0, " " + std::string(1, ShownClockLetter) + std::to_string(*s.shown));
+        std::string shown = " ";
+        shown += ShownClockLetter;
+        shown += std::to_string(*s.shown);
+        s.tokens.insert(0, shown);
     }
     s.shown.reset();
     AppendClock(line, s.readings, s.lastReading);
     if (!s.readings.empty()) s.lastReading = s.readings.back();
-    if (line.empty()) line = "-";
+    if (line.empty()) line.push_back('-');
     line += s.tokens;
     line += '\n';
     Write(line);
