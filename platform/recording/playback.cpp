@@ -325,11 +325,26 @@ void CheckFrame() {
     Diverge("the game state differs from the recording" + (names.empty() ? "" : " in " + names));
 }
 
+// Export: the frame's moment on the watched timeline.
+void HandOver() {
+    State& s = Play();
+    const std::int64_t recorded = PlaybackClock();
+    if (!s.paced) {
+        s.paced = true;
+        s.recordedStart = recorded;
+    }
+    if (s.setup.onFrame) s.setup.onFrame(recorded - s.recordedStart);
+}
+
 void Present() {
     CheckFrame();
     ++Play().presents;
     NextLine();
-    if (Play().setup.mode == PlaybackMode::Watch) KeepPace();
+    switch (Play().setup.mode) {
+        case PlaybackMode::Replay: break;
+        case PlaybackMode::Watch: KeepPace(); break;
+        case PlaybackMode::Export: HandOver(); return;
+    }
     Inner().presentFrame();
 }
 

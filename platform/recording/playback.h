@@ -14,6 +14,9 @@
 // headless backend). Watch also keeps the recorded pace on the wrapped
 // backend's clock, and lets the viewer end it: Escape, the close button,
 // Quit (or a quit signal). Keys and menu commands reach nothing else.
+// Export answers as fast as Replay and hands every finished frame to its
+// owner (onFrame) in place of presenting it, with the moment it is shown
+// at on the watched timeline.
 #pragma once
 
 #include "platform/recording/format.h"
@@ -24,7 +27,7 @@
 
 namespace recording {
 
-enum class PlaybackMode { Replay, Watch };
+enum class PlaybackMode { Replay, Watch, Export };
 
 // Why a playback ended before the program did.
 struct PlaybackStop {
@@ -50,6 +53,10 @@ struct PlaybackSetup {
     // it (through the wrapped backend: sound stopped, window shut down,
     // ExitProcess). It may throw instead (the replay tool does).
     std::function<int(const PlaybackStop&)> onStop;
+    // Export: told of every frame the program presents, drawn on the
+    // wrapped backend and not presented there, with the milliseconds from
+    // the first frame to the moment it is shown at.
+    std::function<void(std::int64_t shownMs)> onFrame;
 };
 
 // Makes the playback layer, wrapped around the active table, the active
