@@ -10,58 +10,20 @@
 #
 #   scripts/fuzz-recording.sh [seconds]          (default 20)
 set -euo pipefail
+FUZZ_SCRIPT=fuzz-recording.sh
+source "$(dirname "${BASH_SOURCE[0]}")/fuzz-common.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-out="$root/build-fuzz"
 seconds="${1:-20}"
-if ! [[ $seconds =~ ^[0-9]+$ ]] || [[ $seconds -eq 0 ]]; then
-    echo "fuzz-recording.sh: the time must be a whole number of seconds above 0" >&2
-    exit 2
-fi
-
-cxx="$(command -v clang++ || true)"
-if [[ -z $cxx ]]; then
-    echo "fuzz-recording.sh: clang++ is needed for libFuzzer" >&2
-    exit 1
-fi
-
-mkdir -p "$out/corpus-recording" "$out/artifacts" "$out/obj"
-flags=(-std=c++20 -g -O2 -Wall -Wextra -Werror
-    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -I"$root")
+fuzz_seconds "$seconds"
+fuzz_compiler
 
 # The reader (the format, its reader and codec) is instrumented for
 # coverage; the target's own checks are not.
-echo "fuzz-recording.sh: building $out/recording_fuzz"
-objects=() jobs=()
-for source in format reader codec; do
-    "$cxx" "${flags[@]}" -fsanitize=fuzzer-no-link -c "$root/platform/recording/$source.cpp" \
-        -o "$out/obj/recording_$source.o" &
-    jobs+=($!)
-    objects+=("$out/obj/recording_$source.o")
-done
-"$cxx" "${flags[@]}" -c "$root/tests/fuzz/recording_fuzz.cpp" -o "$out/obj/recording_fuzz.o" &
-jobs+=($!)
-# Each compiler's status, so that set -e stops at a failed one.
-for job in "${jobs[@]}"; do wait "$job"; done
-"$cxx" "${flags[@]}" -fsanitize=fuzzer "${objects[@]}" "$out/obj/recording_fuzz.o" -o "$out/recording_fuzz"
+echo "$FUZZ_SCRIPT: building $FUZZ_OUT/recording_fuzz"
+fuzz_compile platform/recording/format.cpp platform/recording/reader.cpp platform/recording/codec.cpp \
+    tests/fuzz/recording_fuzz.cpp
+fuzz_link recording_fuzz "${FUZZ_OBJECTS[@]}"
 
-echo "fuzz-recording.sh: running recording_fuzz for ${seconds}s"
-log="$out/recording_fuzz.log"
-status=0
-cd "$out"
-ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:quarantine_size_mb=16}" \
-UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-    "$out/recording_fuzz" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-    -print_final_stats=1 -artifact_prefix="$out/artifacts/" \
-    "$out/corpus-recording" "$root/tests/fuzz/corpus-recording" >"$log" 2>&1 || status=$?
-# The log without libFuzzer's progress lines.
-grep -v '^#' "$log" || true
-runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
-echo "fuzz-recording.sh: recording_fuzz: ${runs:-?} inputs, ${rate:-?} inputs/s"
-if [[ $status -ne 0 ]]; then
-    echo "fuzz-recording.sh: recording_fuzz failed (status $status); see $log and $out/artifacts/" >&2
+fuzz_run recording_fuzz "$seconds" 16384 "$FUZZ_OUT/corpus-recording" "$FUZZ_ROOT/tests/fuzz/corpus-recording" ||
     exit 1
-fi
-echo "fuzz-recording.sh: no crash"
+echo "$FUZZ_SCRIPT: no crash"
