@@ -4,27 +4,10 @@
 
 namespace pad_test {
 
-const char* ScreenName(Screen screen) {
-    switch (screen) {
-        case Screen::Title: return "title";
-        case Screen::Play: return "play";
-        case Screen::Pause: return "pause";
-        case Screen::Summary: return "summary";
-        case Screen::GameOver: return "game over";
-        case Screen::Leaderboard: return "leaderboard";
-        case Screen::Dialog: return "dialog";
-    }
-    return "?";
-}
-
 Screen ScreenOf(const std::vector<std::string>& texts) {
-    const auto has = [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
-    if (has("Press Return to Play")) return Screen::Title;
-    if (has("GAME PAUSED")) return Screen::Pause;
-    if (has("GAME LEADERBOARD")) return Screen::Leaderboard;
-    if (has("GAME OVER")) return Screen::GameOver;
-    if (has("LEVEL COMPLETED")) return Screen::Summary;
-    return Screen::Play;
+    const Screen screen = test_support::WaitingScreen(
+        [&](const char* text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); });
+    return screen == Screen::Other ? Screen::Play : screen;
 }
 
 const std::vector<Step>& WholeGame() {

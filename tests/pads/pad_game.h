@@ -6,6 +6,7 @@
 
 #include "game/session.h"
 #include "tests/pads/virtual_pad.h"
+#include "tests/support/screens.h"
 
 #include <functional>
 #include <ostream>
@@ -14,12 +15,10 @@
 
 namespace pad_test {
 
-enum class Screen { Title, Play, Pause, Summary, GameOver, Leaderboard, Dialog };
-
-const char* ScreenName(Screen screen);
-// For the test's messages.
-inline void PrintTo(Screen screen, std::ostream* out) { *out << ScreenName(screen); }
-// The screen a frame showed, from the texts it drew.
+using test_support::Screen;
+using test_support::ScreenName;
+// The screen a frame showed, from the texts it drew: play when it drew no
+// heading.
 Screen ScreenOf(const std::vector<std::string>& texts);
 
 enum class Act {

@@ -29,9 +29,9 @@ std::string MenuName(int item) {
     return std::to_string(item);
 }
 
-bool Drew(const replay::Presented& frame, const char* text, int font = -1) {
+bool Drew(const replay::Presented& frame, const char* text) {
     for (const headless::DrawCall& call : frame.calls) {
-        if (call.op == headless::Op::Text && call.text == text && (font < 0 || call.font == font)) return true;
+        if (call.op == headless::Op::Text && call.text == text) return true;
     }
     return false;
 }
@@ -46,25 +46,7 @@ std::string Repeat(const std::string& piece, int times) {
 
 Screen ScreenOf(const replay::Presented& frame) {
     if (frame.play) return Screen::Play;
-    if (Drew(frame, TitleText, 0)) return Screen::Title;
-    if (Drew(frame, PausedText)) return Screen::Pause;
-    if (Drew(frame, "GAME LEADERBOARD")) return Screen::Leaderboard;
-    if (Drew(frame, "GAME OVER")) return Screen::GameOver;
-    if (Drew(frame, "LEVEL COMPLETED")) return Screen::Summary;
-    return Screen::Other;
-}
-
-const char* ScreenName(Screen screen) {
-    switch (screen) {
-        case Screen::Title: return "title";
-        case Screen::Play: return "play";
-        case Screen::Pause: return "pause";
-        case Screen::Summary: return "summary";
-        case Screen::GameOver: return "game over";
-        case Screen::Leaderboard: return "leaderboard";
-        case Screen::Other: return "other";
-    }
-    return "?";
+    return test_support::WaitingScreen([&](const char* text) { return Drew(frame, text); });
 }
 
 const std::vector<std::string>& HostileTexts() {
@@ -347,6 +329,7 @@ void Player::OnWaitingScreen(Screen screen, std::int64_t now) {
             }
             break;
         case Screen::Play:
+        case Screen::Dialog:
         case Screen::Other: break;
     }
 }

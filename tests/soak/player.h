@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/headless/headless.h"
+#include "tests/support/screens.h"
 #include "tools/replay/run.h"
 #include "tools/replay/script.h"
 
@@ -19,9 +20,9 @@
 namespace soak {
 
 // The screen a presented frame shows, from what it drew.
-enum class Screen { Title, Play, Pause, Summary, GameOver, Leaderboard, Other };
+using test_support::Screen;
+using test_support::ScreenName;
 Screen ScreenOf(const replay::Presented& frame);
-const char* ScreenName(Screen screen);
 
 // Texts typed into the name box: empty, 300 characters, bytes that are not
 // UTF-8, control characters, emoji, right-to-left marks, format directives,
