@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import (BLACK, MENU, TITLE_BG, expect_exit_zero, pause_screen, play_screen,  # noqa: E402
+from e2e import (BLACK, MENU, TITLE_BG, pause_screen, play_screen,  # noqa: E402
                  ship_centre, start_play, title_screen)
 from harness import (CONTENT_H, CONTENT_W, Failure, Image, log,  # noqa: E402
                      wait_for)
@@ -112,11 +112,7 @@ def test_fullscreen_start(s):
                           f"of {fh - 320}")
     s.press("Return", hold=0.3)
     expect_playing(s, FULL_FIELD, "in full screen")
-    s.key_down("Escape")
-    try:
-        expect_exit_zero(s)
-    finally:
-        s.key_up("Escape")
+    e2e.escape_ends_game(s)
 
 
 def ship_x(s, field):

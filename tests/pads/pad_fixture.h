@@ -11,6 +11,7 @@
 #include "shell/shell_internal.h"
 #include "tests/pads/pad_game.h"
 #include "tests/pads/virtual_pad.h"
+#include "tests/support/run_program.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +103,7 @@ protected:
             if (inDialog && !headless::WindowIsKey()) player.See(Screen::Dialog);
         });
         headless::EnableControllers(true);
-        alarm(120);  // a hung loop fails the test instead of the whole run
-        int status = -1;
-        try {
-            RunProgram();
-        } catch (const headless::ProgramExit& exit) {
-            status = exit.status;
-        }
-        alarm(0);
+        const int status = test_support::RunProgramToEnd();
         headless::OnPresent({});
         headless::OnDialog({});
         headless::OnClock({});

@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "shell/shell_internal.h"
 #include "sound/effects.h"
+#include "tests/support/run_program.h"
 #include "tests/support/scoped_home.h"
 #include "tests/support/temp_folder.h"
 
@@ -129,17 +130,7 @@ protected:
     }
 
     // Runs the program until it ends; the exit status.
-    int Run() {
-        alarm(120);  // a hung loop fails the test instead of the whole run
-        int status = -1;
-        try {
-            RunProgram();
-        } catch (const headless::ProgramExit& e) {
-            status = e.status;
-        }
-        alarm(0);
-        return status;
-    }
+    int Run() { return test_support::RunProgramToEnd(); }
 
     // Called at the given frame's present (1-based), inside PresentFrame.
     void At(int frame, std::function<void()> action) { script_[frame].push_back(std::move(action)); }
