@@ -7,6 +7,7 @@
 // main thread; each comment says who calls it and when.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -96,6 +97,10 @@ void UseFont(int number);
 
 enum class Key { Return, Escape, Left, Right, Space, P, Q, S };
 inline constexpr std::size_t KeyCount = static_cast<std::size_t>(Key::S) + 1;
+// Their names, in the order of Key: for messages, and the keys of the
+// replay tool's scripts.
+inline constexpr std::array<const char*, KeyCount> KeyNames = {"Return", "Escape", "Left", "Right",
+                                                               "Space",  "P",      "Q",    "S"};
 
 // The key table changes only while NextWindowEvent hands a key event over
 // (or the window stops being key, which lets every key go); the queries

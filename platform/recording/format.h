@@ -137,10 +137,6 @@ std::optional<Service> ServiceOfLetter(char letter);
 // it with the frame; watching keeps the pace by it).
 inline constexpr char ShownClockLetter = 'k';
 
-// The names of the keys (enum Key), for messages.
-inline constexpr std::array<const char*, KeyCount> KeyNames = {"Return", "Escape", "Left", "Right",
-                                                               "Space",  "P",      "Q",    "S"};
-
 // Event kinds of NextWindowEvent's tokens: m<item> MenuCommand, c
 // CloseRequested, f FocusLost, n Minimised, o Other.
 char EventLetter(int kind);

@@ -13,9 +13,6 @@ namespace soak {
 
 namespace {
 
-constexpr std::array<Key, 8> Keys = {Key::Return, Key::Escape, Key::Left, Key::Right,
-                                     Key::Space,  Key::P,      Key::Q,    Key::S};
-constexpr std::array<const char*, 8> KeyNames = {"Return", "Escape", "Left", "Right", "Space", "P", "Q", "S"};
 
 std::size_t IndexOf(Key key) { return static_cast<std::size_t>(key); }
 
@@ -243,9 +240,8 @@ void Player::OnFrame(const replay::Presented& frame) {
     }
     Rare(now);
     if (closedAtMs_ >= 0) return;
-    for (const Key key : Keys) {
-        const std::int64_t upAt = upAtMs_[IndexOf(key)];
-        if (upAt != 0 && now >= upAt) Up(key);
+    for (std::size_t k = 0; k < KeyCount; ++k) {
+        if (upAtMs_[k] != 0 && now >= upAtMs_[k]) Up(static_cast<Key>(k));
     }
     if (screen == Screen::Play) {
         OnPlay(now);
@@ -380,7 +376,7 @@ void Player::Chaos(std::int64_t now) {
     nextChaosMs_ = now + random_.Between(30, 400);
     // Escape quits: it is among the ways out in Rare.
     const std::vector<int> weights = {3, 0, 8, 8, 8, 2, campaign_ ? 0 : 1, 2};
-    const Key key = Keys[random_.Pick(weights)];
+    const Key key = static_cast<Key>(random_.Pick(weights));
     const std::size_t k = IndexOf(key);
     if (held_[k]) {
         Up(key);

@@ -105,8 +105,8 @@ private:
     std::int64_t lastFireMs_ = -1000;
     std::int64_t focusBackAtMs_ = -1;  // focus gained due then
     std::size_t dialogsSeen_ = 0;
-    std::array<bool, 8> held_{};            // by Key: down sent, up not yet
-    std::array<std::int64_t, 8> upAtMs_{};  // a held key's planned release; 0 none
+    std::array<bool, KeyCount> held_{};            // by Key: down sent, up not yet
+    std::array<std::int64_t, KeyCount> upAtMs_{};  // a held key's planned release; 0 none
 };
 
 }  // namespace soak

@@ -34,16 +34,14 @@ bool PlainInScript(unsigned char byte, bool atEdge) { return byte >= 0x20 && byt
 
 constexpr recording::EscapeStyle ScriptEscapes{'\\', "x", "\\\\n\nr\rt\t", PlainInScript, false};
 
+// A key by its name, in any case, or by the other names players give it.
 std::optional<Key> ParseKey(const std::string& word) {
     const std::string w = Lower(word);
-    if (w == "return" || w == "enter") return Key::Return;
-    if (w == "escape" || w == "esc") return Key::Escape;
-    if (w == "left") return Key::Left;
-    if (w == "right") return Key::Right;
-    if (w == "space") return Key::Space;
-    if (w == "p") return Key::P;
-    if (w == "q") return Key::Q;
-    if (w == "s") return Key::S;
+    if (w == "enter") return Key::Return;
+    if (w == "esc") return Key::Escape;
+    for (std::size_t i = 0; i < KeyCount; ++i) {
+        if (w == Lower(KeyNames[i])) return static_cast<Key>(i);
+    }
     return std::nullopt;
 }
 
