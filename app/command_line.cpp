@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char Usage[] =
-    "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE | --watch FILE]]\n"
+    "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE [--force] | --watch FILE]]\n"
     "\n"
     "A retro arcade game: your ship sails the sea surface and drops depth\n"
     "charges on the submarines below. Started without an option it opens the\n"
@@ -55,6 +55,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     bool help = false;
     bool version = false;
     bool fullScreen = false;
+    bool force = false;
     std::string record;
     std::string watch;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -65,6 +66,8 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
             version = true;
         } else if (argument == "--fullscreen") {
             fullScreen = true;
+        } else if (argument == "--force") {
+            force = true;
         } else if (argument == "--record" || argument == "--watch") {
             std::string& path = argument == "--record" ? record : watch;
             if (i + 1 >= arguments.size() || arguments[i + 1].empty() || !path.empty()) {
@@ -83,8 +86,12 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     if (!record.empty() && !watch.empty()) {
         return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");
     }
+    if (force && record.empty()) {
+        return Done(2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n");
+    }
     CommandLineAnswer run;
     run.recordPath = record;
+    run.replace = force;
     run.watchPath = watch;
     run.fullScreen = fullScreen;
     return run;

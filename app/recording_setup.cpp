@@ -16,7 +16,7 @@ const std::vector<std::string>& DigestFields() {
     return fields;
 }
 
-bool StartRecordingInto(const std::string& path, const char* program) {
+recording::Started StartRecordingInto(const std::string& path, const char* program, bool replace) {
     recording::RecordingSetup setup;
     setup.program = program;
     setup.game = ZV_VERSION;
@@ -25,10 +25,15 @@ bool StartRecordingInto(const std::string& path, const char* program) {
     setup.difficulty = name.substr(0, name.find(' '));
     setup.digestFields = DigestFields();
     setup.digest = &HashGameState;
+    setup.replace = replace;
     std::string error;
-    if (recording::StartRecording(path, setup, error)) return true;
-    std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", program, path.c_str(), error.c_str());
-    return false;
+    const recording::Started started = recording::StartRecording(path, setup, error);
+    if (started == recording::Started::Exists) {
+        std::fprintf(stderr, "%s: %s already exists; add --force to replace it\n", program, path.c_str());
+    } else if (started == recording::Started::Failed) {
+        std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", program, path.c_str(), error.c_str());
+    }
+    return started;
 }
 
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game) {

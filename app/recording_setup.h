@@ -7,6 +7,7 @@
 
 #include "platform/recording/format.h"
 #include "platform/recording/playback.h"
+#include "platform/recording/recorder.h"
 
 #include <functional>
 #include <string>
@@ -25,10 +26,17 @@ inline constexpr int EndsEarlyStatus = 5;
 // recording's header lists them.
 const std::vector<std::string>& DigestFields();
 
-// Starts recording the coming run of the program into the file. False,
-// with one line on standard error ("<program>: cannot write the recording
-// <path>: <why>"), when the file cannot be created or written.
-bool StartRecordingInto(const std::string& path, const char* program);
+// The exit status of a program asked to record onto an existing file
+// without being told to replace it.
+inline constexpr int RecordingExistsStatus = 2;
+
+// Starts recording the coming run of the program into the file; an
+// existing file is refused unless replace (the programs' --force), and
+// then replaced atomically (recording::StartRecording). Otherwise one line
+// on standard error: "<program>: <path> already exists; add --force to
+// replace it" (Exists), or "<program>: cannot write the recording <path>:
+// <why>" (Failed).
+recording::Started StartRecordingInto(const std::string& path, const char* program, bool replace = false);
 
 // Reads the bytes of a file as a recording of this game. False, with one
 // line on standard error ("<program>: <path>: <why>"), when they are

@@ -85,7 +85,7 @@ TEST_F(RecordedRuns, SavedScriptsRecordTheSameBytesAgain) {
         SCOPED_TRACE(game.name);
         fs::remove_all(Home());
         fs::create_directories(Home());
-        const std::string file = File("again.zvr");
+        const std::string file = File(std::string(game.name) + ".again.zvr");
         ASSERT_EQ(Record(ReadAll(FixturePath(game, ".replay")), file).status, 0);
 
         ASSERT_TRUE(Read(FixturePath(game, ".zvr")));
