@@ -44,9 +44,23 @@ recording::Started StartRecordingInto(const std::string& path, const char* progr
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game);
 
 // Makes the coming run a playback of the game (which must outlive it), its
-// every frame checked against the game's digest; onStop as PlaybackSetup's.
+// every frame checked against the game's digest, its dialogs described in
+// the game's words (DescribeDialog); the rest as the setup says.
+void StartPlaying(const recording::Recording& game, recording::PlaybackSetup setup);
+// The same, with only the mode and onStop.
 void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
                   std::function<int(const recording::PlaybackStop&)> onStop);
+
+// A dialog of this game as its caption names it while watching or
+// exporting: "Name: CAPTAIN NEMO" (the name as the leaderboard keeps it),
+// "Clear High Scores: No", "High scores have been cleared!", "About
+// ZORVANDER: Ok".
+std::string DescribeDialog(const recording::DialogAnswered& dialog);
+
+// The window's title while watching the file: "ZORVANDER v1.02 - watching
+// game.zvr", the file by its name alone (its folders can hold the user's
+// name, and a title is seen by anyone who sees the screen).
+std::string WatchingTitle(const std::string& path);
 
 // The exit status of a playback that stopped before its program ended: 0
 // when the viewer ended it or the recording was cut short by its owner;

@@ -158,6 +158,9 @@ void Note(const R& answer, std::optional<std::size_t> key) {
     if constexpr (rule.kept == Kept::EveryCall) {
         OpenToken(rule, *key);
         AppendAnswer(s.tokens, answer);
+    } else if constexpr (rule.kept == Kept::HomePath) {
+        OpenToken(rule, *key);
+        AppendAnswer(s.tokens, answer.empty() ? std::string() : std::string(HomePlaceholder));
     } else if constexpr (rule.kept == Kept::Unusual) {
         const std::uint32_t number = s.ledger.Number(Which, *key);
         if (IsUsual(answer)) return;

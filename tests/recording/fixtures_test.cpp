@@ -75,7 +75,7 @@ TEST_F(RecordedRuns, SavedGamesAreWatchedToTheirRecordedEnd) {
         const int status = Watch(stops);
         for (const recording::PlaybackStop& stop : stops) ADD_FAILURE() << "stopped: " << stop.message;
         EXPECT_EQ(status, recording_.end->status);
-        EXPECT_EQ(headless::PresentCount(), recording_.end->presents);
+        EXPECT_EQ(ProgramFrames(), recording_.end->presents);
     }
 }
 

@@ -276,7 +276,7 @@ TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
             if (c.escapeAtMs >= 0) headless::PushKey(c.escapeAtMs, Key::Escape, true);
         });
         EXPECT_EQ(status, 0);
-        const std::int64_t presents = headless::PresentCount();
+        const std::int64_t presents = ProgramFrames();
         if (c.escapeAtMs < 0) {
             EXPECT_TRUE(stops.empty());
             EXPECT_EQ(presents, recording_.end->presents);
