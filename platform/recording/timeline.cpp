@@ -49,23 +49,23 @@ WatchedFrame AfterADialog(std::int64_t before, std::int64_t from, const std::vec
 }  // namespace
 
 std::vector<std::int64_t> ShownClocks(const Recording& recording) {
-    const std::size_t count = recording.frames.size();
-    // The first reading of each line or of any line after it (the tail last).
-    std::vector<std::int64_t> firstFrom(count + 1, ClockAtTheEnd(recording));
-    for (std::size_t line = count + 1; line-- > 0;) {
-        const Frame& frame = LineAt(recording, line);
-        if (!frame.clock.empty()) {
-            firstFrom[line] = frame.clock.front();
-        } else if (line < count) {
-            firstFrom[line] = firstFrom[line + 1];
-        }
+    const std::vector<Frame>& frames = recording.frames;
+    // The first reading of each line or of any line after it, the tail
+    // last, gathered from the end.
+    std::vector<std::int64_t> firstFrom;
+    std::int64_t first = recording.tail.clock.empty() ? ClockAtTheEnd(recording) : recording.tail.clock.front();
+    firstFrom.push_back(first);
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        if (!frame->clock.empty()) first = frame->clock.front();
+        firstFrom.push_back(first);
     }
-    std::vector<std::int64_t> shown(count);
+    std::reverse(firstFrom.begin(), firstFrom.end());
+    std::vector<std::int64_t> shown;
     std::int64_t lastReading = 0;
-    for (std::size_t line = 0; line < count; ++line) {
-        if (!recording.frames[line].clock.empty()) lastReading = recording.frames[line].clock.back();
+    for (std::size_t line = 0; line < frames.size(); ++line) {
+        if (!frames[line].clock.empty()) lastReading = frames[line].clock.back();
         const std::optional<std::int64_t> after = ShownClockOf(LineAt(recording, line + 1));
-        shown[line] = after ? lastReading + *after : firstFrom[line + 1];
+        shown.push_back(after ? lastReading + *after : firstFrom[line + 1]);
     }
     return shown;
 }

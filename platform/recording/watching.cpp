@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace recording {
@@ -86,10 +87,14 @@ std::string SpeedText(int doublings) {
 }
 
 std::string TimeText(std::int64_t ms) {
-    const std::int64_t seconds = std::max<std::int64_t>(0, ms) / 1000;
-    const auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    if (seconds < 3600) return std::to_string(seconds / 60) + ":" + two(seconds % 60);
-    return std::to_string(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+    const long long seconds = std::max<std::int64_t>(0, ms) / 1000;
+    char text[64];
+    if (seconds < 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    }
+    return text;
 }
 
 std::string WatchCaptionText(const ViewerState& state, std::int64_t atMs, std::int64_t lengthMs) {

@@ -188,43 +188,39 @@ TEST_F(Watching, AWatchingStartedOverBeginsInTheStateHandedOn) {
     EXPECT_NEAR(static_cast<double>(Drawn().back().atMs - 3000), static_cast<double>(Length()) / 8, 2 * FrameMs + 20);
 }
 
-TEST_F(Watching, ADialogIsACaptionWithItsAnswerInPlaceOfItsTime) {
+// A game with dialogs, recorded with time spent in each, and the caption
+// that stands for them.
+struct DialogGame {
+    const char* name;
+    std::function<void()> input;
+    std::int64_t dialogMs;  // each dialog's
+    int dialogs;
+    std::vector<std::string> caption;
+};
+
+std::vector<DialogGame> DialogGames() {
     const int clear = *replay::ParseMenuItem("clear-scores");
     const int about = *replay::ParseMenuItem("about");
-    struct Case {
-        const char* name;
-        std::function<void()> input;
-        std::int64_t dialogMs;  // each dialog's
-        int dialogs;
-        std::vector<std::string> caption;
+    const auto game = [](int item, std::int64_t atMs, std::int64_t closeMs, const std::function<void()>& answer) {
+        return [=] {
+            headless::PushKeyPress(0, Key::Return, 50);
+            headless::PushMenu(atMs, item);
+            answer();
+            headless::PushClose(closeMs);
+        };
     };
-    const std::vector<Case> cases = {
-        {"Clear High Scores, No after 4 s",
-         [clear] {
-             headless::PushKeyPress(0, Key::Return, 50);
-             headless::PushMenu(2000, clear);
-             headless::AnswerYesNo(false);
-             headless::PushClose(9000);
-         },
-         4000, 1, {"Clear High Scores: No"}},
-        {"Clear High Scores, Yes, then the notice",
-         [clear] {
-             headless::PushKeyPress(0, Key::Return, 50);
-             headless::PushMenu(2000, clear);
-             headless::AnswerYesNo(true);
-             headless::PushClose(9000);
-         },
-         2500, 2, {"Clear High Scores: Yes", "High scores have been cleared!"}},
-        {"the About box, the second button",
-         [about] {
-             headless::PushKeyPress(0, Key::Return, 50);
-             headless::PushMenu(1000, about);
-             headless::AnswerAlert(1);
-             headless::PushClose(4000);
-         },
-         300, 1, {"About ZORVANDER: See My Other Apps"}},
+    return {
+        {"Clear High Scores, No after 4 s", game(clear, 2000, 9000, [] { headless::AnswerYesNo(false); }), 4000, 1,
+         {"Clear High Scores: No"}},
+        {"Clear High Scores, Yes, then the notice", game(clear, 2000, 9000, [] { headless::AnswerYesNo(true); }), 2500,
+         2, {"Clear High Scores: Yes", "High scores have been cleared!"}},
+        {"the About box, the second button", game(about, 1000, 4000, [] { headless::AnswerAlert(1); }), 300, 1,
+         {"About ZORVANDER: See My Other Apps"}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(Watching, ADialogIsACaptionWithItsAnswerInPlaceOfItsTime) {
+    for (const DialogGame& c : DialogGames()) {
         SCOPED_TRACE(c.name);
         const std::string file = File("dialog.zvr");
         fs::remove(file);
@@ -234,6 +230,7 @@ TEST_F(Watching, ADialogIsACaptionWithItsAnswerInPlaceOfItsTime) {
         EXPECT_EQ(Watch(stops), 0);
         EXPECT_TRUE(stops.empty());
 
+        // The dialogs' time gives way to the caption's.
         const recording::WatchedTimeline timeline = recording::WatchedTimelineOf(recording_);
         const auto dialog = std::find_if(timeline.frames.begin(), timeline.frames.end(),
                                          [](const recording::WatchedFrame& f) { return f.captionAt.has_value(); });
@@ -242,7 +239,9 @@ TEST_F(Watching, ADialogIsACaptionWithItsAnswerInPlaceOfItsTime) {
         EXPECT_NEAR(static_cast<double>(timeline.length),
                     static_cast<double>(recorded.back() - recorded.front() - c.dialogs * c.dialogMs + 1500),
                     2 * FrameMs);
+        EXPECT_NEAR(static_cast<double>(WatchedMs()), static_cast<double>(timeline.length), 2 * FrameMs);
 
+        // Shown at its moment, over the frame before, and the game waits for it.
         const std::int64_t start = Drawn().front().atMs;
         const auto caption = std::find_if(shown_.begin(), shown_.end(), [&](const Shown& s) {
             return std::all_of(c.caption.begin(), c.caption.end(), [&](const std::string& line) { return s.Shows(line); });
@@ -253,7 +252,6 @@ TEST_F(Watching, ADialogIsACaptionWithItsAnswerInPlaceOfItsTime) {
         const auto after = std::find_if(caption, shown_.end(), [](const Shown& s) { return s.Drawn(); });
         ASSERT_NE(after, shown_.end());
         EXPECT_GE(static_cast<double>(after->atMs - start), static_cast<double>(*dialog->captionAt + 1500) - FrameMs);
-        EXPECT_NEAR(static_cast<double>(WatchedMs()), static_cast<double>(timeline.length), 2 * FrameMs);
     }
 }
 
