@@ -97,7 +97,8 @@ struct PlaybackSetup {
     // Watch: the window's title in place of the program's ("": the program's).
     std::string title;
     // Watch: the viewer's next command, asked each time the watching looks
-    // at the window (every 20 ms at most) until it gives none; null: none.
+    // at the window (at every frame, and every 20 ms while it waits) until
+    // it gives none; null: the viewer gives none.
     std::function<std::optional<ViewerCommand>()> viewer;
     // Watch: the speed and pause the watching starts with.
     ViewerState start;

@@ -76,7 +76,6 @@ public:
     void Show(std::size_t present, int font);
     // Export: the frame presented handed to the setup's onFrame.
     void HandOver(std::size_t present, int font);
-    const WatchedTimeline& Timeline() const { return timeline_; }
 
 private:
     const PlatformServices& Backend() const { return *host_.backend; }
