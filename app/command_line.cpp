@@ -10,7 +10,7 @@
 namespace {
 
 constexpr char Usage[] =
-    "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE | --watch FILE]]\n"
+    "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE [--force] | --watch FILE]]\n"
     "\n"
     "A retro arcade game: your ship sails the sea surface and drops depth\n"
     "charges on the submarines below. Started without an option it opens the\n"
@@ -19,9 +19,11 @@ constexpr char Usage[] =
     "Options:\n"
     "  -h, --help       print this help and exit\n"
     "      --version    print the version and exit\n"
-    "      --record FILE  play, and record the whole game into FILE\n"
-    "      --watch FILE   watch a recorded game at its pace; Escape or the\n"
-    "                     close button end the watching\n"
+    "      --record FILE  play, and record the whole game into FILE (a new file)\n"
+    "      --force        with --record: replace FILE if it exists\n"
+    "      --watch FILE   watch a recorded game at its pace: Space pauses,\n"
+    "                     Right and Left double and halve the speed, Home\n"
+    "                     starts over; Escape or the close button end it\n"
     "      --fullscreen   start in full screen (F11 switches between full\n"
     "                     screen and the window; F10 opens the menus)\n"
     "\n"
@@ -55,6 +57,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     bool help = false;
     bool version = false;
     bool fullScreen = false;
+    bool force = false;
     std::string record;
     std::string watch;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -65,6 +68,8 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
             version = true;
         } else if (argument == "--fullscreen") {
             fullScreen = true;
+        } else if (argument == "--force") {
+            force = true;
         } else if (argument == "--record" || argument == "--watch") {
             std::string& path = argument == "--record" ? record : watch;
             if (i + 1 >= arguments.size() || arguments[i + 1].empty() || !path.empty()) {
@@ -83,8 +88,12 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     if (!record.empty() && !watch.empty()) {
         return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");
     }
+    if (force && record.empty()) {
+        return Done(2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n");
+    }
     CommandLineAnswer run;
     run.recordPath = record;
+    run.replace = force;
     run.watchPath = watch;
     run.fullScreen = fullScreen;
     return run;

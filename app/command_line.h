@@ -14,14 +14,15 @@ struct CommandLineAnswer {
     std::string output;
     std::string error;
     std::string recordPath;  // --record FILE
+    bool replace = false;    // --force: --record replaces an existing FILE
     std::string watchPath;   // --watch FILE
     bool fullScreen = false; // --fullscreen
 };
 
 // arguments without the program name. "--version" and "--help" (or
-// "-h") print and end with 0; "--record FILE" or "--watch FILE" (not both)
-// run the game recorded or watch a recording, "--fullscreen" in full
-// screen; any other argument, or an
-// option without its file, is refused with one line and status 2; none
-// runs the game.
+// "-h") print and end with 0; "--record FILE" (with "--force" to replace
+// an existing FILE) or "--watch FILE" (not both) run the game recorded or
+// watch a recording, "--fullscreen" in full screen; any other argument, an
+// option without its file, or "--force" without "--record", is refused
+// with one line and status 2; none runs the game.
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments);

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
         }
         return *answer.status;
     }
-    if (!answer.recordPath.empty()) RecordInto(answer.recordPath);
-    if (!answer.watchPath.empty()) WatchFrom(answer.watchPath);
+    if (!answer.recordPath.empty()) RecordInto(answer.recordPath, answer.replace);
+    if (!answer.watchPath.empty()) WatchFrom(answer.watchPath, argv);
     if (answer.fullScreen) qtbackend::SetFullScreen(true);
     RunProgram();
 }

@@ -2,7 +2,7 @@
 
 #include "game/digest.h"
 #include "game/session.h"
-#include "platform/recording/recorder.h"
+#include "records/records.h"
 #include "shell/settings.h"
 #include "zv_version.h"
 
@@ -16,7 +16,7 @@ const std::vector<std::string>& DigestFields() {
     return fields;
 }
 
-bool StartRecordingInto(const std::string& path, const char* program) {
+recording::Started StartRecordingInto(const std::string& path, const char* program, bool replace) {
     recording::RecordingSetup setup;
     setup.program = program;
     setup.game = ZV_VERSION;
@@ -25,10 +25,15 @@ bool StartRecordingInto(const std::string& path, const char* program) {
     setup.difficulty = name.substr(0, name.find(' '));
     setup.digestFields = DigestFields();
     setup.digest = &HashGameState;
+    setup.replace = replace;
     std::string error;
-    if (recording::StartRecording(path, setup, error)) return true;
-    std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", program, path.c_str(), error.c_str());
-    return false;
+    const recording::Started started = recording::StartRecording(path, setup, error);
+    if (started == recording::Started::Exists) {
+        std::fprintf(stderr, "%s: %s already exists; add --force to replace it\n", program, path.c_str());
+    } else if (started == recording::Started::Failed) {
+        std::fprintf(stderr, "%s: cannot write the recording %s: %s\n", program, path.c_str(), error.c_str());
+    }
+    return started;
 }
 
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game) {
@@ -38,13 +43,32 @@ bool ReadGame(std::string_view bytes, const std::string& path, const char* progr
     return false;
 }
 
+void StartPlaying(const recording::Recording& game, recording::PlaybackSetup setup) {
+    setup.digest = &HashGameState;
+    setup.describe = &DescribeDialog;
+    recording::StartPlayback(game, std::move(setup));
+}
+
 void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
                   std::function<int(const recording::PlaybackStop&)> onStop) {
     recording::PlaybackSetup setup;
     setup.mode = mode;
-    setup.digest = &HashGameState;
     setup.onStop = std::move(onStop);
-    recording::StartPlayback(game, setup);
+    StartPlaying(game, std::move(setup));
+}
+
+std::string DescribeDialog(const recording::DialogAnswered& dialog) {
+    switch (dialog.service) {
+        case recording::Service::AskForText: return "Name: " + CleanLeaderboardName(dialog.answer);
+        case recording::Service::ShowAlert: return std::string("About ") + TitleText + ": " + dialog.answer;
+        case recording::Service::ShowNotice: return dialog.text;
+        default: return dialog.title + ": " + dialog.answer;
+    }
+}
+
+std::string WatchingTitle(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return std::string(GameTitle) + " - watching " + (slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 int StatusOfStop(const recording::PlaybackStop& stop, const char* program, const std::string& path) {

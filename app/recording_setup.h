@@ -7,6 +7,7 @@
 
 #include "platform/recording/format.h"
 #include "platform/recording/playback.h"
+#include "platform/recording/recorder.h"
 
 #include <functional>
 #include <string>
@@ -25,10 +26,17 @@ inline constexpr int EndsEarlyStatus = 5;
 // recording's header lists them.
 const std::vector<std::string>& DigestFields();
 
-// Starts recording the coming run of the program into the file. False,
-// with one line on standard error ("<program>: cannot write the recording
-// <path>: <why>"), when the file cannot be created or written.
-bool StartRecordingInto(const std::string& path, const char* program);
+// The exit status of a program asked to record onto an existing file
+// without being told to replace it.
+inline constexpr int RecordingExistsStatus = 2;
+
+// Starts recording the coming run of the program into the file; an
+// existing file is refused unless replace (the programs' --force), and
+// then replaced atomically (recording::StartRecording). Otherwise one line
+// on standard error: "<program>: <path> already exists; add --force to
+// replace it" (Exists), or "<program>: cannot write the recording <path>:
+// <why>" (Failed).
+recording::Started StartRecordingInto(const std::string& path, const char* program, bool replace = false);
 
 // Reads the bytes of a file as a recording of this game. False, with one
 // line on standard error ("<program>: <path>: <why>"), when they are
@@ -36,9 +44,23 @@ bool StartRecordingInto(const std::string& path, const char* program);
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game);
 
 // Makes the coming run a playback of the game (which must outlive it), its
-// every frame checked against the game's digest; onStop as PlaybackSetup's.
+// every frame checked against the game's digest, its dialogs described in
+// the game's words (DescribeDialog); the rest as the setup says.
+void StartPlaying(const recording::Recording& game, recording::PlaybackSetup setup);
+// The same, with only the mode and onStop.
 void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
                   std::function<int(const recording::PlaybackStop&)> onStop);
+
+// A dialog of this game as its caption names it while watching or
+// exporting: "Name: CAPTAIN NEMO" (the name as the leaderboard keeps it),
+// "Clear High Scores: No", "High scores have been cleared!", "About
+// ZORVANDER: Ok".
+std::string DescribeDialog(const recording::DialogAnswered& dialog);
+
+// The window's title while watching the file: "ZORVANDER v1.02 - watching
+// game.zvr", the file by its name alone (its folders can hold the user's
+// name, and a title is seen by anyone who sees the screen).
+std::string WatchingTitle(const std::string& path);
 
 // The exit status of a playback that stopped before its program ended: 0
 // when the viewer ended it or the recording was cut short by its owner;

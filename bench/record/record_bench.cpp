@@ -51,7 +51,7 @@ Scene BusyScene() {
 std::string file;
 
 void Frame(benchmark::State& state, const Scene& scene, bool recorded) {
-    if (recorded && !recorded::StartRecordingInto(file, "bench_record")) {
+    if (recorded && recorded::StartRecordingInto(file, "bench_record", true) != recording::Started::Yes) {
         state.SkipWithError("cannot write the recording");
         return;
     }

@@ -104,6 +104,22 @@ void ForwardKey(QKeyEvent* event, RawKind kind) {
     event->accept();
 }
 
+// The watching notes its keys' presses (NoteWatchKeys) as they come.
+void NoteWatchKey(const QKeyEvent& event) {
+    Backend& s = State();
+    if (!s.noteWatchKeys || event.isAutoRepeat() || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return;
+    std::optional<WatchKey> key;
+    switch (event.key()) {
+        case Qt::Key_Space: key = WatchKey::Space; break;
+        case Qt::Key_Left: key = WatchKey::Left; break;
+        case Qt::Key_Right: key = WatchKey::Right; break;
+        case Qt::Key_Home: key = WatchKey::Home; break;
+        default: return;
+    }
+    constexpr std::size_t MostWaiting = 32;
+    if (s.watchKeys.size() < MostWaiting) s.watchKeys.push_back(*key);
+}
+
 void ReleaseAllKeys() { State().keys.ReleaseAll(); }
 
 bool GameWindowIsKey() {
@@ -136,6 +152,7 @@ GameView::GameView(QWidget* parent) : QWidget(parent) {
 
 void GameView::keyPressEvent(QKeyEvent* event) {
     if (TakeWindowKey(*event)) return;
+    NoteWatchKey(*event);
     ForwardKey(event, RawKind::KeyDown);
 }
 
@@ -190,6 +207,20 @@ void ReactivateGameWindow() {
 }
 
 // ---------------------------------------------------------------- inspection
+
+void NoteWatchKeys(bool on) {
+    Backend& s = State();
+    s.noteWatchKeys = on;
+    s.watchKeys.clear();
+}
+
+std::optional<WatchKey> TakeWatchKey() {
+    Backend& s = State();
+    if (s.watchKeys.empty()) return std::nullopt;
+    const WatchKey key = s.watchKeys.front();
+    s.watchKeys.pop_front();
+    return key;
+}
 
 QMainWindow* GameWindowWidget() { return State().window; }
 QWidget* GameViewWidget() { return State().view; }

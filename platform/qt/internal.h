@@ -7,6 +7,7 @@
 #include "platform/qt/qt_backend.h"
 
 #include <QAction>
+#include <QByteArray>
 #include <QFont>
 #include <QImage>
 #include <QMainWindow>
@@ -110,6 +111,10 @@ struct Backend {
     // keyboard and controllers
     KeyTable keys;
     pads::Controllers controllers;
+    // the watching's keys (NoteWatchKeys), and where its window opens
+    bool noteWatchKeys = false;
+    std::deque<WatchKey> watchKeys;
+    QByteArray placement;
 
     // showing (screen.cpp): the area the field is shown in, in device
     // pixels, and the field inside it; the rest of the area is black bars.

@@ -11,6 +11,7 @@
 #include <QSize>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,5 +89,26 @@ std::size_t PendingRawEvents();
 
 // Display refreshes per second that PresentFrame waits for.
 double RefreshRate();
+
+// ---------------------------------------------------------------- watching
+//
+// For the game binary watching a recorded game: the viewer's keys, which
+// are not the game's (platform.h's Key), and the window's placement, so a
+// watching started over in a new process opens where the old one was.
+
+enum class WatchKey { Space, Left, Right, Home };
+
+// From now on (or no more), the presses of the watch keys in the game view
+// are noted, in order (at most 32 waiting); an auto-repeat is no press.
+// The game's keys among them still reach the key table as before.
+void NoteWatchKeys(bool on);
+// The first press noted and not taken yet, or none.
+std::optional<WatchKey> TakeWatchKey();
+// The window's size, place and full screen as one line of text; "" while
+// no window is open.
+std::string WindowPlacement();
+// The window opens with that placement instead of centred at its usual
+// size (called before it opens; text that is not a placement is ignored).
+void PlaceWindowAs(const std::string& placement);
 
 }  // namespace qtbackend

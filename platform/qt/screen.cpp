@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace qtbackend {
@@ -241,6 +242,12 @@ QRect FieldInView() {
 
 void PlaceGameWindow() {
     Backend& s = State();
+    s.view->setMinimumSize(SmallestWidth, SmallestHeight);
+    // Where the watching started over from, full screen or not, as it was.
+    if (!s.placement.isEmpty() && s.window->restoreGeometry(s.placement)) {
+        FollowWindowState();
+        return;
+    }
     const int bar = s.menuBar != nullptr ? s.menuBar->sizeHint().height() : 0;
     QSize content(ScreenWidth, ScreenHeight);
     QRect area;
@@ -249,7 +256,6 @@ void PlaceGameWindow() {
         const QSize room(area.width(), area.height() - TitleBarRoom - bar);
         if (room.width() < ScreenWidth || room.height() < ScreenHeight) content = FitField(room);
     }
-    s.view->setMinimumSize(SmallestWidth, SmallestHeight);
     s.window->resize(content.width(), content.height() + bar);
     if (!area.isEmpty()) {
         s.window->move(area.x() + (area.width() - s.window->width()) / 2,
@@ -257,6 +263,18 @@ void PlaceGameWindow() {
     }
     if (s.wantFullScreen) s.window->setWindowState(s.window->windowState() | Qt::WindowFullScreen);
     FollowWindowState();
+}
+
+std::string WindowPlacement() {
+    const Backend& s = State();
+    if (s.window == nullptr) return {};
+    return s.window->saveGeometry().toHex().toStdString();
+}
+
+void PlaceWindowAs(const std::string& placement) {
+    const QByteArray hex = QByteArray::fromStdString(placement);
+    const bool isHex = std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    State().placement = isHex ? QByteArray::fromHex(hex) : QByteArray();
 }
 
 void FollowScreenChanges() {

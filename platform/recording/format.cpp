@@ -31,7 +31,8 @@ constexpr std::array<signed char, 128> ServiceByLetter = [] {
 constexpr bool LettersAreSound() {
     for (std::size_t i = 0; i < ServiceCount; ++i) {
         const char letter = Rules[i].letter;
-        const bool keeps = Rules[i].kept == Kept::EveryCall || Rules[i].kept == Kept::ChangesFromTrue ||
+        const bool keeps = Rules[i].kept == Kept::EveryCall || Rules[i].kept == Kept::HomePath ||
+                           Rules[i].kept == Kept::ChangesFromTrue ||
                            Rules[i].kept == Kept::ChangesFromFalse || Rules[i].kept == Kept::Unusual ||
                            Rules[i].kept == Kept::PerFontText;
         if (keeps != (letter != 0) || letter == ShownClockLetter || letter < 0) return false;

@@ -51,6 +51,7 @@ inline constexpr std::string_view Magic = "ZORVANDER recording";
 enum class Kept : unsigned char {
     Nothing,           // no result
     EveryCall,         // every call's answer: 0/1, an integer or a text
+    HomePath,          // the home folder: written as HomePlaceholder (an empty answer stays empty), never as the path
     ChangesFromTrue,   // the answer (0/1) when it differs from the one before, true at first
     ChangesFromFalse,  // the same, false at first
     Unusual,           // the answer when it is not the usual one (false, no event): r<key>, e<kind>[item]
@@ -69,7 +70,20 @@ enum class Played : unsigned char {
     Withheld,       // not passed on: nothing asked, written, opened or slept
     ShownWhenTrue,  // passed on when the recorded answer is true
     ShownOrEnd,     // the same; when the backend then fails, nothing can be shown and the playback ends
+    Titled,         // passed on with the watching's own window title in place of the program's; a
+                    // start-up step (a bool answer) then as ShownOrEnd
+    Asked,          // a dialog: withheld, and shown as a caption with its recorded answer while
+                    // watching or exporting
 };
+
+// What the file holds for the home folder's path (Kept::HomePath): no path
+// the backend gives (each ends with '/') can be it. Recordings of 1.02 hold
+// the path itself; playback answers PlaybackHome for either.
+inline constexpr std::string_view HomePlaceholder = "~";
+// The home folder the program is given while a recording is played: one of
+// its own that no one has (nothing is read or written there, every file
+// answer comes from the recording), the same on every machine.
+inline constexpr std::string_view PlaybackHome = "/nonexistent/";
 
 // The answer of a service, by its type in platform.h.
 enum class Answer : unsigned char { None, Bool, Int, Int64, Real, Text, Event };

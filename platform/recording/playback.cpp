@@ -1,6 +1,7 @@
 #include "platform/recording/playback.h"
 
 #include "platform/recording/layer.h"
+#include "platform/recording/watching.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,11 +11,6 @@
 namespace recording {
 
 namespace {
-
-// Watching: the longest sleep between two looks at the window, and the
-// most window events taken in one look.
-constexpr std::int64_t WatchSliceMs = 20;
-constexpr int WatchEventsPerLook = 16;
 
 struct State {
     const PlatformServices* inner = nullptr;
@@ -32,12 +28,12 @@ struct State {
     std::int64_t lastReading = 0;  // the last clock reading answered
     bool ended = false;            // the program ended, or the playback stopped
 
-    // Watching: the wrapped backend's clock and the recorded one at the
-    // first present; inside a look at the window.
-    bool paced = false;
-    std::int64_t shownStart = 0;
-    std::int64_t recordedStart = 0;
+    // The playback drives the backend itself (watching looks at the window,
+    // the process ends): a call coming back through the table is the
+    // backend's.
     bool looking = false;
+    // Watch and Export.
+    Watching watching;
 };
 
 State& Play() {
@@ -218,6 +214,9 @@ R Recorded(std::optional<std::size_t> key) {
     constexpr ServiceRule rule = RuleOf(Which);
     if constexpr (rule.kept == Kept::EveryCall) {
         return AnswerOf<R>(Listed(Which));
+    } else if constexpr (rule.kept == Kept::HomePath) {
+        // The placeholder, or the path a recording of 1.02 holds: a home of the playback's own.
+        return Listed(Which).text.empty() ? R{} : R(PlaybackHome);
     } else {
         if (!key) return R{};
         State& s = Play();
@@ -239,9 +238,34 @@ void PassOn(const R& answer, const Pass& pass) {
         pass();
     } else if constexpr (played == Played::ShownWhenTrue) {
         if (answer) pass();
-    } else if constexpr (played == Played::ShownOrEnd) {
+    } else if constexpr (played == Played::ShownOrEnd || played == Played::Titled) {
         if (answer && !pass()) CannotShow();
     }
+}
+
+// The window's title as the wrapped backend is given it: the watching's
+// own, if the setup has one.
+const std::string& WindowTitle(const std::string& programs) {
+    const std::string& own = Play().setup.title;
+    return own.empty() ? programs : own;
+}
+
+// What the watching is told of a dialog, by the dialog's parameters and
+// its recorded answer.
+DialogAnswered Asked(Service service, const std::string& title, const std::string& text, std::string answer = {}) {
+    return {service, title, text, std::move(answer)};
+}
+DialogAnswered Asked(Service service, const std::string& title, const std::string& text, bool yes) {
+    return Asked(service, title, text, std::string(yes ? "Yes" : "No"));
+}
+DialogAnswered Asked(Service service, const std::string& title, const std::string& prompt, const std::string&,
+                     const std::string& typed) {
+    return Asked(service, title, prompt, typed);
+}
+DialogAnswered Asked(Service service, const std::string& message, const std::string& details,
+                     const std::vector<std::string>& buttons, int button) {
+    const bool known = button >= 0 && static_cast<std::size_t>(button) < buttons.size();
+    return Asked(service, message, details, known ? buttons[static_cast<std::size_t>(button)] : std::to_string(button));
 }
 
 double Measure(Service service, const std::string& text) {
@@ -266,43 +290,6 @@ std::int64_t Reading() {
     return s.lastReading;
 }
 
-// ---------------------------------------------------------------- watching
-
-// Takes what the window received: the close button, Quit (a quit signal
-// comes as Quit) and Escape end the watching; everything else is dropped.
-void Look() {
-    State& s = Play();
-    s.looking = true;
-    for (int i = 0; i < WatchEventsPerLook; ++i) {
-        const ShellEvent event = Inner().nextWindowEvent();
-        if (event.kind == ShellEventKind::CloseRequested ||
-            (event.kind == ShellEventKind::MenuCommand && event.item == AppQuitItem)) {
-            Stop(PlaybackStop::Viewer, {});
-        }
-        if (event.kind == ShellEventKind::NoEvent) break;
-    }
-    if (Inner().isKeyHeld(Key::Escape)) Stop(PlaybackStop::Viewer, {});
-    s.looking = false;
-}
-
-// Waits until as much time has passed on the wrapped backend since the
-// first present as on the recorded clock, looking at the window meanwhile.
-void KeepPace() {
-    State& s = Play();
-    const std::int64_t recorded = PlaybackClock();
-    if (!s.paced) {
-        s.paced = true;
-        s.shownStart = Inner().nowMs();
-        s.recordedStart = recorded;
-    }
-    for (;;) {
-        Look();
-        const std::int64_t behind = (recorded - s.recordedStart) - (Inner().nowMs() - s.shownStart);
-        if (behind <= 0) return;
-        Inner().sleepMs(std::min(behind, WatchSliceMs));
-    }
-}
-
 // ---------------------------------------------------------------- frames and the end
 
 // The frame asked for exactly the line's results, and the game state has
@@ -325,27 +312,19 @@ void CheckFrame() {
     Diverge("the game state differs from the recording" + (names.empty() ? "" : " in " + names));
 }
 
-// Export: the frame's moment on the watched timeline.
-void HandOver() {
-    State& s = Play();
-    const std::int64_t recorded = PlaybackClock();
-    if (!s.paced) {
-        s.paced = true;
-        s.recordedStart = recorded;
-    }
-    if (s.setup.onFrame) s.setup.onFrame(recorded - s.recordedStart);
-}
+// The font the program has chosen last.
+int ProgramFont() { return Play().ledger.metrics.Font(); }
 
 void Present() {
+    State& s = Play();
     CheckFrame();
-    ++Play().presents;
+    const auto frame = static_cast<std::size_t>(s.presents++);
     NextLine();
-    switch (Play().setup.mode) {
-        case PlaybackMode::Replay: break;
-        case PlaybackMode::Watch: KeepPace(); break;
-        case PlaybackMode::Export: HandOver(); return;
+    switch (s.setup.mode) {
+        case PlaybackMode::Replay: Inner().presentFrame(); break;
+        case PlaybackMode::Watch: s.watching.Show(frame, ProgramFont()); break;
+        case PlaybackMode::Export: s.watching.HandOver(frame, ProgramFont()); break;
     }
-    Inner().presentFrame();
 }
 
 [[noreturn]] void Exit(int status) {
@@ -380,7 +359,16 @@ struct Playback {
             Exit(args...);
         } else {
             const Call call(Which);
-            const auto pass = [&] { return (Inner().*Member)(std::forward<A>(args)...); };
+            const auto pass = [&] {
+                if constexpr (rule.played == Played::Titled) {
+                    return (Inner().*Member)(WindowTitle(args...));
+                } else {
+                    return (Inner().*Member)(std::forward<A>(args)...);
+                }
+            };
+            // What the backend shows next comes after the caption of a dialog answered before.
+            constexpr bool reaches = rule.played != Played::Withheld && rule.played != Played::Asked;
+            if constexpr (reaches && rule.kept != Kept::Frame) Play().watching.BeforeBackend(ProgramFont());
             if constexpr (rule.kept == Kept::Frame) {
                 Present();
             } else if constexpr (rule.kept == Kept::Clock) {
@@ -390,10 +378,14 @@ struct Playback {
             } else if constexpr (std::is_void_v<R>) {
                 if constexpr (rule.kept == Kept::FontPrepared) Play().ledger.metrics.Prepared(FirstOf(args...));
                 if constexpr (rule.kept == Kept::FontChosen) Play().ledger.metrics.Chosen(FirstOf(args...));
-                if constexpr (rule.played == Played::Shown) pass();
+                if constexpr (rule.played == Played::Shown || rule.played == Played::Titled) pass();
+                if constexpr (rule.played == Played::Asked) Play().watching.Answered(Play().line, Asked(Which, args...));
             } else {
                 const R answer = Recorded<Which, R>(KeyOfCall(args...));
                 PassOn<rule.played>(answer, pass);
+                if constexpr (rule.played == Played::Asked) {
+                    Play().watching.Answered(Play().line, Asked(Which, args..., answer));
+                }
                 return answer;
             }
         }
@@ -417,6 +409,9 @@ void StartPlayback(const Recording& recording, PlaybackSetup setup) {
     s.recording = &recording;
     s.setup = std::move(setup);
     s.used.assign(Line().results.size(), false);
+    if (s.setup.mode != PlaybackMode::Replay) {
+        s.watching.Start(recording, s.setup, {s.inner, &s.looking, [] { Stop(PlaybackStop::Viewer, {}); }});
+    }
     UsePlatformServices(&TableOf<Playback>);
 }
 

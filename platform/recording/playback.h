@@ -11,23 +11,51 @@
 // frame where either differs it stops, naming what differs.
 //
 // Replay answers as fast as the program asks (the replay tool, on the
-// headless backend). Watch also keeps the recorded pace on the wrapped
-// backend's clock, and lets the viewer end it: Escape, the close button,
-// Quit (or a quit signal). Keys and menu commands reach nothing else.
-// Export answers as fast as Replay and hands every finished frame to its
-// owner (onFrame) in place of presenting it, with the moment it is shown
-// at on the watched timeline.
+// headless backend). Watch shows every frame at its moment on the watched
+// timeline (timeline.h) on the wrapped backend's clock, at the viewer's
+// speed, with a small caption in the corner (the speed, the time watched
+// and the whole time) drawn over the frame: the viewer pauses, changes the
+// speed, starts over (ViewerCommand) and ends it (Escape, the close
+// button, Quit or a quit signal); the game's keys and menu commands reach
+// nothing. Export answers as fast as Replay and hands every finished frame
+// to its owner (onFrame) in place of presenting it, with its moment on the
+// same timeline. Watch and Export show a dialog the recorded player
+// answered as a caption with the answer, over the frame the dialog came
+// after, for DialogCaptionMs of the timeline. Captions are drawn on the
+// wrapped backend only: the program, its results and its digest never see
+// them, and Replay draws none.
 #pragma once
 
 #include "platform/recording/format.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace recording {
 
 enum class PlaybackMode { Replay, Watch, Export };
+
+// What the viewer of a watched game can ask, besides ending it.
+enum class ViewerCommand { PauseOrResume, Faster, Slower, StartOver };
+
+// The viewer's speed (2 to the power doublings: a quarter to eight times)
+// and pause.
+struct ViewerState {
+    int doublings = 0;
+    bool paused = false;
+};
+inline constexpr int SlowestDoublings = -2;
+inline constexpr int FastestDoublings = 3;
+
+// A dialog the recorded game asked, with the recorded answer.
+struct DialogAnswered {
+    Service service = Service::AskYesNo;  // AskYesNo, ShowNotice, AskForText or ShowAlert
+    std::string title;                    // its title; the alert's message
+    std::string text;                     // its text or prompt; the alert's details
+    std::string answer;                   // "Yes" or "No", the text typed, the button's label; "" for a notice
+};
 
 // Why a playback ended before the program did.
 struct PlaybackStop {
@@ -54,9 +82,31 @@ struct PlaybackSetup {
     // ExitProcess). It may throw instead (the replay tool does).
     std::function<int(const PlaybackStop&)> onStop;
     // Export: told of every frame the program presents, drawn on the
-    // wrapped backend and not presented there, with the milliseconds from
-    // the first frame to the moment it is shown at.
+    // wrapped backend and not presented there, with its moment on the
+    // watched timeline (milliseconds from the first frame). A dialog
+    // answered before a frame is told too, as a frame of its own: the
+    // frame before with the dialog's caption drawn over it, at the
+    // caption's moment; the frame after it then comes DialogCaptionMs
+    // later or a little more (WatchedFrame). Moments never go back; the
+    // last frame's is the timeline's length.
     std::function<void(std::int64_t shownMs)> onFrame;
+    // Watch and Export: the caption's line for a dialog the recorded player
+    // answered; null: "<title>: <answer>" ("<title>: <text>" for a notice).
+    std::function<std::string(const DialogAnswered&)> describe;
+
+    // Watch: the window's title in place of the program's ("": the program's).
+    std::string title;
+    // Watch: the viewer's next command, asked each time the watching looks
+    // at the window (at every frame, and every 20 ms while it waits) until
+    // it gives none; null: the viewer gives none.
+    std::function<std::optional<ViewerCommand>()> viewer;
+    // Watch: the speed and pause the watching starts with.
+    ViewerState start;
+    // Watch: StartOver. Ends this process and watches the recording again
+    // from its start with the viewer's state (the game binary runs itself
+    // anew); returns only when it cannot, and the watching goes on. Null:
+    // StartOver does nothing.
+    std::function<void(const ViewerState&)> startOver;
 };
 
 // Makes the playback layer, wrapped around the active table, the active

@@ -171,7 +171,8 @@ bool ReadToken(std::string_view token, Result& result) {
     if (!service) return false;
     const ServiceRule& rule = RuleOf(*service);
     switch (rule.kept) {
-        case Kept::EveryCall: return ReadEveryCall(rule, rest, result);
+        case Kept::EveryCall:
+        case Kept::HomePath: return ReadEveryCall(rule, rest, result);
         case Kept::ChangesFromTrue:
         case Kept::ChangesFromFalse: return ReadAt(rest, result) && ReadKey(rule, rest, result) && ReadBool(rest, result.value);
         case Kept::Unusual: return ReadAt(rest, result) && ReadKey(rule, rest, result) && ReadUnusual(rule, rest, result);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace recording {
@@ -157,6 +158,9 @@ void Note(const R& answer, std::optional<std::size_t> key) {
     if constexpr (rule.kept == Kept::EveryCall) {
         OpenToken(rule, *key);
         AppendAnswer(s.tokens, answer);
+    } else if constexpr (rule.kept == Kept::HomePath) {
+        OpenToken(rule, *key);
+        AppendAnswer(s.tokens, answer.empty() ? std::string() : std::string(HomePlaceholder));
     } else if constexpr (rule.kept == Kept::Unusual) {
         const std::uint32_t number = s.ledger.Number(Which, *key);
         if (IsUsual(answer)) return;
@@ -265,6 +269,56 @@ struct Recorder {
     }
 };
 
+// ---------------------------------------------------------------- opening
+
+// The folder holding the path ("." for a bare name), with its last '/'.
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A fresh file for the recording: created at the path, exclusively, so an
+// existing file is never touched (EEXIST). With replace and a file there,
+// a temporary one beside it (".NAME.XXXXXX", with the old file's
+// permission bits) that ReplaceWith later renames over it. -1 with errno.
+int OpenRecordingFile(const std::string& path, bool replace, std::string& temporary) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat old {};
+    if (fd >= 0 || errno != EEXIST || !replace || ::lstat(path.c_str(), &old) != 0) return fd;
+    if (S_ISDIR(old.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    std::string name = FolderOf(path) + "." + path.substr(FolderOf(path).size()) + ".XXXXXX";
+    const int beside = ::mkostemp(name.data(), O_CLOEXEC);
+    if (beside < 0) return -1;
+    struct stat target {};
+    if (::stat(path.c_str(), &target) == 0 && ::fchmod(beside, target.st_mode & 07777) != 0) {
+        // The temporary file's own bits (0600) stay: nothing is lost.
+    }
+    temporary = name;
+    return beside;
+}
+
+// The temporary file, its header written, synced and renamed over the
+// path, the folder synced: from here on the recording is at the path, and
+// until here the old file was. False, with the reason, when a step fails.
+bool ReplaceWith(const std::string& temporary, const std::string& path, int fd, std::string& error) {
+    if (::fsync(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const std::string folder = FolderOf(path);
+    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        if (::fsync(dir) != 0) {
+            // The rename is done; a folder that cannot be synced keeps it as the system does.
+        }
+        close(dir);
+    }
+    return true;
+}
+
 std::string UtcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -276,11 +330,13 @@ std::string UtcNow() {
 
 }  // namespace
 
-bool StartRecording(const std::string& path, const RecordingSetup& setup, std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+Started StartRecording(const std::string& path, const RecordingSetup& setup, std::string& error) {
+    std::string temporary;
+    const int fd = OpenRecordingFile(path, setup.replace, temporary);
     if (fd < 0) {
+        const bool exists = errno == EEXIST && !setup.replace;
         error = std::strerror(errno);
-        return false;
+        return exists ? Started::Exists : Started::Failed;
     }
     State& s = Rec();
     s = State{};
@@ -293,14 +349,19 @@ bool StartRecording(const std::string& path, const RecordingSetup& setup, std::s
     header.difficulty = setup.difficulty;
     if (setup.digest != nullptr) header.digestFields = setup.digestFields;
     Write(HeaderText(header));
-    if (s.failed) {
+    if (!s.failed && !temporary.empty() && !ReplaceWith(temporary, path, fd, error)) {
+        s.failed = true;
+    } else if (s.failed) {
         error = "cannot write the header";
-        ::unlink(path.c_str());
+    }
+    if (s.failed) {
+        if (s.fd >= 0) close(s.fd);
+        ::unlink((temporary.empty() ? path : temporary).c_str());
         s = State{};
-        return false;
+        return Started::Failed;
     }
     UsePlatformServices(&TableOf<Recorder>);
-    return true;
+    return Started::Yes;
 }
 
 void StopRecording(const std::string& reason) {

@@ -23,12 +23,20 @@ struct RecordingSetup {
     std::string difficulty;  // the difficulty at start
     std::vector<std::string> digestFields;
     DigestFunction digest = nullptr;  // null: frames carry no digest
+    // An existing file at the path is replaced rather than refused.
+    bool replace = false;
 };
 
-// Creates (or empties) the file, writes its header and makes the recording
-// layer the active table. False, with the reason, when the file cannot be
-// created or written; nothing is changed then.
-bool StartRecording(const std::string& path, const RecordingSetup& setup, std::string& error);
+enum class Started { Yes, Exists, Failed };
+
+// Creates the file, writes its header and makes the recording layer the
+// active table. An existing file is left as it is (Exists), unless the
+// setup replaces it: then the header goes into a temporary file beside it,
+// which is synced and renamed over it, so the path holds the old recording
+// until it holds the new one (which a crash from then on leaves ending
+// early, as any recording). Failed, with the reason, when the file cannot
+// be created or written; nothing is changed then.
+Started StartRecording(const std::string& path, const RecordingSetup& setup, std::string& error);
 
 // Ends a recording that the program did not end (a frame limit, a signal
 // of the replay tool): the end line says it was cut, for the reason given

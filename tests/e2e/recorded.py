@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of recorded games: the real game in a real X window
 (Xvfb + openbox) played by XTEST keys with --record, the recording replayed
-by zv-replay on the headless backend, and watched with --watch.
+by zv-replay on the headless backend, and watched with --watch, its pace
+set by the viewer's keys.
 
 Usage: recorded.py --game PATH --close-helper PATH --replay-tool PATH --artefacts DIR TEST
 """
@@ -17,11 +18,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import (MENU, game_over_screen, leaderboard_screen, pause_screen,  # noqa: E402
                  play_screen, score_text, ship_centre, start_play, title_screen)
-from harness import CONTENT_W, Failure, log, wait_for  # noqa: E402
+from harness import CONTENT_W, START_TIMEOUT, Failure, log, wait_for  # noqa: E402
 
 # Deadlines of the phases of play, in seconds of a loaded machine.
 KILL_AND_RELOAD_TIMEOUT = 240
 SHIP_HIT_TIMEOUT = 240
+
+
+def new_file(path):
+    """The path, with the file of an earlier run removed: --record takes no
+    existing file."""
+    if os.path.exists(path):
+        os.remove(path)
+    return path
 
 
 class Replay:
@@ -176,7 +185,7 @@ def test_record_replay_watch(s):
     """A real game recorded, replayed exactly by the tool, watched to the
     same final score, and the watching ended by Escape and by the close
     button."""
-    path = os.path.join(s.artefacts, "recorded.zvr")
+    path = new_file(os.path.join(s.artefacts, "recorded.zvr"))
     leaderboard = s.leaderboard_file()
     s.launch(["--record", path])
     start_play(s)
@@ -192,6 +201,9 @@ def test_record_replay_watch(s):
     s.wait_content(pause_screen, "the pause screen after the leaderboard")
 
     log("a dialog: Clear High Scores, Yes, then the notice")
+    # The game stands still from the menu's opening to the notice's closing:
+    # watched, that time gives way to the dialog's caption.
+    dialogs_started = time.monotonic()
     s.choose_menu_item(*MENU["clear-scores"])
     question = s.wait_dialog()
     s.press("y")
@@ -199,6 +211,7 @@ def test_record_replay_watch(s):
     notice = s.wait_dialog()
     s.press("Return")
     s.wait_dialog_closed(notice)
+    dialogs_took = time.monotonic() - dialogs_started
     wait_for(lambda: os.path.exists(leaderboard), "the cleared leaderboard to be written", timeout=10)
     wait_for(s.has_focus, "the game window to have the focus again")
     s.wait_content(pause_screen, "the pause screen after the dialogs")
@@ -255,8 +268,9 @@ def test_record_replay_watch(s):
     if s.process.returncode != 0 or errors:
         raise Failure(f"the watching ended with {s.process.returncode}: {errors[:300]!r}")
     recorded_ms = replay.end["nowMs"]
-    log(f"watched in {took:.1f} s; the recorded game lasted {recorded_ms / 1000:.1f} s")
-    if took < recorded_ms / 1000 * 0.9:
+    log(f"watched in {took:.1f} s; the recorded game lasted {recorded_ms / 1000:.1f} s, "
+        f"{dialogs_took:.1f} s of it in the dialogs")
+    if took < (recorded_ms / 1000 - dialogs_took) * 0.9:
         raise Failure(f"the watching took {took:.1f} s, faster than the recorded pace")
     if last is None or score_text(last) != score_text(final):
         raise Failure("the watched game's last play screen does not show the recorded final score")
@@ -306,7 +320,7 @@ def test_record_ways_out(s):
     ]
     for i, (what, play, way, within) in enumerate(cases):
         log(what)
-        path = os.path.join(s.artefacts, f"way-out-{i}.zvr")
+        path = new_file(os.path.join(s.artefacts, f"way-out-{i}.zvr"))
         s.launch(["--record", path])
         if play:
             start_play(s)
@@ -327,9 +341,83 @@ def test_record_ways_out(s):
             raise Failure(f"{what}: zv-replay --recording ended with {replay.status}, {replay.end}: {replay.errors}")
 
 
+# How long the game watched at eight times is played for: long enough that
+# eight times and once differ by far more than a loaded machine's start-up.
+SHORT_GAME_SECONDS = 24
+
+
+def watched_length(s, path):
+    """Seconds from the recording's first frame to its last on the recorded
+    clock, as zv-replay shows them: the watching's length at its pace, for
+    a game without dialogs."""
+    result = subprocess.run([s.replay_tool, "--recording", path, "--screens"], capture_output=True, timeout=300)
+    if result.returncode != 0:
+        raise Failure(f"zv-replay --recording {path} ended with {result.returncode}: {result.stderr[:300]!r}")
+    moments = [record["nowMs"] for record in map(json.loads, result.stdout.decode().splitlines())
+               if "present" in record]
+    return (moments[-1] - moments[0]) / 1000
+
+
+def record_short_game(s, path):
+    """A game of about SHORT_GAME_SECONDS left to itself, recorded."""
+    s.launch(["--record", path])
+    start_play(s)
+    time.sleep(SHORT_GAME_SECONDS)
+    e2e.escape_ends_game(s)
+
+
+def started_over(s):
+    """The watched game's title screen again, in the window of the process
+    run anew (X may give it the id the old one had)."""
+    s.window = s._find_window()
+    return s.window is not None and title_screen(s.grab_content())
+
+
+def test_watch_like_a_video(s):
+    """Watching like a video: the title names the file, Right pressed three
+    times watches the game at eight times its pace, and Home starts it over
+    from the title screen in a new window at the same place, at the speed
+    the viewer chose."""
+    path = new_file(os.path.join(s.artefacts, "short-game.zvr"))
+    record_short_game(s, path)
+    length = watched_length(s, path)
+    log(f"a game of {length:.1f} s recorded")
+
+    s.launch(["--watch", path])
+    started = time.monotonic()
+    for _ in range(3):
+        s.press("Right", hold=0.05)
+    e2e.expect_title(s, "ZORVANDER v1.02 - watching short-game.zvr")
+    if s.wait_exit(timeout=length * 2) != 0:
+        raise Failure(f"the watching ended with status {s.exit_status}")
+    took = time.monotonic() - started
+    log(f"watched at eight times in {took:.1f} s")
+    if not length / 8 * 0.8 <= took <= length / 8 + 3:
+        raise Failure(f"watched at eight times in {took:.1f} s, not about {length / 8:.1f} s")
+
+    s.launch(["--watch", path])
+    place = s.geometry()
+    s.wait_content(play_screen, "play, watched")
+    s.press("Right", hold=0.05)
+    s.press("Home", hold=0.05)
+    restarted = time.monotonic()
+    wait_for(lambda: started_over(s), "the title screen again: the watching started over", START_TIMEOUT)
+    s.screenshot("watch-started-over.png")
+    if s.geometry() != place:
+        raise Failure(f"started over at {s.geometry()}, the watching was at {place}")
+    e2e.expect_title(s, "ZORVANDER v1.02 - watching short-game.zvr")
+    if s.wait_exit(timeout=length * 2) != 0:
+        raise Failure(f"the watching started over ended with status {s.exit_status}")
+    took = time.monotonic() - restarted
+    log(f"started over, watched at twice the pace in {took:.1f} s")
+    if not length / 2 * 0.8 <= took <= length / 2 + 3:
+        raise Failure(f"started over at twice the pace, watched in {took:.1f} s, not about {length / 2:.1f} s")
+
+
 TESTS = {
     "record_replay_watch": test_record_replay_watch,
     "record_ways_out": test_record_ways_out,
+    "watch_like_a_video": test_watch_like_a_video,
 }
 
 

@@ -57,7 +57,7 @@ const std::vector<Step>& RecordedGame() {
 
 TEST_F(PadRun, AControllerGameRecordedReplaysExactly) {
     const std::string file = home_.path() + "/pad-game.zvr";
-    ASSERT_TRUE(recorded::StartRecordingInto(file, "pads"));
+    ASSERT_EQ(recorded::StartRecordingInto(file, "pads"), recording::Started::Yes);
 
     // What the replay tool prints for each frame, as the game was played.
     std::vector<std::string> played;

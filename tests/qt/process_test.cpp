@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,7 +168,8 @@ TEST(ProcessTest, GameWithoutADisplayExitsZeroSilently) {
 // display that cannot be reached, a game that looked for it would end at
 // once, silently, with status 0.
 TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
-    const std::string usage = "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE | --watch FILE]]\n";
+    const std::string usage =
+        "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE [--force] | --watch FILE]]\n";
     struct Case {
         std::vector<std::string> arguments;
         int status;
@@ -194,6 +197,8 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
          "zorvander: cannot read /nonexistent/game.zvr: No such file or directory\n"},
         {{"--record", "/nonexistent/game.zvr"}, 1, "",
          "zorvander: cannot write the recording /nonexistent/game.zvr: No such file or directory\n"},
+        {{"--force"}, 2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n"},
+        {{"--watch", "a", "--force"}, 2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> command = {ZV_GAME_BINARY};
@@ -242,6 +247,38 @@ TEST(ProcessTest, WatchRefusesABadRecordingBeforeAnyDisplay) {
         EXPECT_EQ(outcome.out, "") << c.name;
         EXPECT_EQ(outcome.err, "zorvander: " + path + ": " + c.error + "\n") << c.name;
     }
+}
+
+// --record never takes an existing file without --force, and refuses it
+// before any display is looked for; with --force the file is replaced by
+// the new recording (here of a game without a display: it ends at once).
+TEST(ProcessTest, RecordOntoAnExistingFileNeedsForce) {
+    const test_support::TempFolder folder("zv-record");
+    const std::string path = folder / "game.zvr";
+    const std::string old = "an earlier recording\n";
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, old.data(), old.size()), static_cast<ssize_t>(old.size()));
+    close(fd);
+    const auto contents = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+
+    const Outcome refused = RunProcess({ZV_GAME_BINARY, "--record", path}, {"QT_QPA_PLATFORM=xcb", "DISPLAY=:64999"});
+    EXPECT_TRUE(refused.exited);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "zorvander: " + path + " already exists; add --force to replace it\n");
+    EXPECT_EQ(contents(), old);
+
+    const Outcome replaced = RunProcess({ZV_GAME_BINARY, "--record", path, "--force"}, {});
+    EXPECT_TRUE(replaced.exited);
+    EXPECT_EQ(replaced.status, 0);
+    EXPECT_EQ(replaced.Output(), "");
+    const std::string now = contents();
+    EXPECT_EQ(now.substr(0, 22), "ZORVANDER recording 1\n");
+    EXPECT_NE(now.find("\n.end exit 0 0 "), std::string::npos) << now;
 }
 
 // An answer that cannot be written is an error, not a silent success.

@@ -75,7 +75,7 @@ TEST_F(RecordedRuns, SavedGamesAreWatchedToTheirRecordedEnd) {
         const int status = Watch(stops);
         for (const recording::PlaybackStop& stop : stops) ADD_FAILURE() << "stopped: " << stop.message;
         EXPECT_EQ(status, recording_.end->status);
-        EXPECT_EQ(headless::PresentCount(), recording_.end->presents);
+        EXPECT_EQ(ProgramFrames(), recording_.end->presents);
     }
 }
 
@@ -85,7 +85,7 @@ TEST_F(RecordedRuns, SavedScriptsRecordTheSameBytesAgain) {
         SCOPED_TRACE(game.name);
         fs::remove_all(Home());
         fs::create_directories(Home());
-        const std::string file = File("again.zvr");
+        const std::string file = File(std::string(game.name) + ".again.zvr");
         ASSERT_EQ(Record(ReadAll(FixturePath(game, ".replay")), file).status, 0);
 
         ASSERT_TRUE(Read(FixturePath(game, ".zvr")));

@@ -86,7 +86,7 @@ TEST_F(RecordedRuns, ReplayTheRecordedRunByteForByte) {
         fs::remove_all(Home());
         fs::create_directories(Home());
         if (c.leaderboard) WriteLeaderboard(Home());
-        const std::string file = File("run.zvr");
+        const std::string file = File(std::string(c.name) + ".zvr");
         const replay::Script script = Parse(c.script);
         const RunResult recorded = Captured([&] { return replay::RunScript(script, file); });
         ASSERT_EQ(recorded.err, "");
@@ -121,7 +121,7 @@ TEST_F(RecordedRuns, AnEndInsideADialogEndsTheReplayThere) {
         StopSoundOutput();
         ExitProcess(0);
     });
-    ASSERT_TRUE(recorded::StartRecordingInto(file, "test"));
+    ASSERT_EQ(recorded::StartRecordingInto(file, "test"), recording::Started::Yes);
     const int status = RunToExit();
     recording::StopRecording("error");
     headless::OnDialog({});
@@ -276,7 +276,7 @@ TEST_F(RecordedRuns, WatchingKeepsThePaceUntilEscape) {
             if (c.escapeAtMs >= 0) headless::PushKey(c.escapeAtMs, Key::Escape, true);
         });
         EXPECT_EQ(status, 0);
-        const std::int64_t presents = headless::PresentCount();
+        const std::int64_t presents = ProgramFrames();
         if (c.escapeAtMs < 0) {
             EXPECT_TRUE(stops.empty());
             EXPECT_EQ(presents, recording_.end->presents);

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,20 +130,46 @@ protected:
     }
 
     // Watches the recording read last (by Play or Read) on the headless
-    // backend, from a fresh backend with the given input queued; returns
-    // the program's exit status and every stop the playback reported.
-    int Watch(std::vector<recording::PlaybackStop>& stops, const std::function<void()>& input = {}) {
+    // backend, from a fresh backend with the given input queued, the rest
+    // of the setup as given (Watch unless it says Export); returns the
+    // program's exit status and every stop the playback reported. Every
+    // frame the backend presents is kept in shown_.
+    int Watch(std::vector<recording::PlaybackStop>& stops, const std::function<void()>& input = {},
+              recording::PlaybackSetup setup = {}) {
         FreshProgram();
         headless::Reset();
+        shown_.clear();
+        headless::OnPresent([this](const std::vector<headless::DrawCall>& calls) {
+            shown_.push_back({headless::ClockMicros() / 1000, calls});
+        });
         if (input) input();
-        recorded::StartPlaying(recording_, recording::PlaybackMode::Watch, [&](const recording::PlaybackStop& stop) {
+        if (setup.mode == recording::PlaybackMode::Replay) setup.mode = recording::PlaybackMode::Watch;
+        setup.onStop = [&](const recording::PlaybackStop& stop) {
             stops.push_back(stop);
             return 0;
-        });
+        };
+        recorded::StartPlaying(recording_, std::move(setup));
         const int status = RunToExit();
         recording::StopPlayback();
+        headless::OnPresent({});
         return status;
     }
+
+    // A frame the backend presented while watching, at its clock.
+    struct Shown {
+        std::int64_t atMs = 0;
+        std::vector<headless::DrawCall> calls;
+        bool Drawn() const { return std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.op == headless::Op::Clear; }); }
+        bool Shows(const std::string& text) const {
+            return std::any_of(calls.begin(), calls.end(), [&](const auto& c) { return c.op == headless::Op::Text && c.text == text; });
+        }
+    };
+    // The presents of the program's own frames (every screen of the game
+    // starts with ClearFrame; the watching's captions do not).
+    std::int64_t ProgramFrames() const {
+        return std::count_if(shown_.begin(), shown_.end(), [](const Shown& s) { return s.Drawn(); });
+    }
+    std::vector<Shown> shown_;
 
     // Reads the file into recording_; false (with a failure) when refused.
     bool Read(const std::string& file) {

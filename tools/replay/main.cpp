@@ -89,5 +89,5 @@ int main(int argc, char** argv) {
 
     replay::RunHome home;
     if (!home.Enter(options.home)) return 1;
-    return replay::RunScript(script, options.recordPath);
+    return replay::RunScript(script, options.recordPath, options.force);
 }

@@ -7,7 +7,7 @@ namespace replay {
 
 void PrintUsage() {
     std::fputs(
-        "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] [--record FILE] SCRIPT\n"
+        "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] [--record FILE [--force]] SCRIPT\n"
         "       zv-replay [--frames N] [--from N] [--every N] [--screens] --recording FILE\n"
         "       zv-replay --menus\n"
         "  SCRIPT    input script, '-' for standard input (format: tools/replay/README.md)\n"
@@ -18,6 +18,7 @@ void PrintUsage() {
         "              default: a fresh folder under $TMPDIR or /tmp)\n"
         "  --screens   also print a line for every frame of another screen\n"
         "  --record FILE     record the run into FILE, as zorvander --record does\n"
+        "  --force           with --record: replace FILE if it exists\n"
         "  --recording FILE  replay a recorded game instead of a script; every frame\n"
         "                    is checked against the recording\n"
         "  --menus     print the menu commands, one JSON line each, and exit\n",
@@ -36,6 +37,8 @@ Parsed ParseOptions(int argc, char** argv, Options& options) {
             options.home = argv[++i];
         } else if ((arg == "--record" || arg == "--recording") && i + 1 < argc && argv[i + 1][0] != '\0') {
             (arg == "--record" ? options.recordPath : options.recordingPath) = argv[++i];
+        } else if (arg == "--force") {
+            options.force = true;
         } else if (arg == "--screens") {
             options.screens = true;
         } else if (arg == "--menus") {
@@ -48,6 +51,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options) {
             return Parsed::Bad;
         }
     }
+    if (options.force && options.recordPath.empty()) return Parsed::Bad;
     if (options.menus) {
         return options.scriptPath.empty() && options.recordingPath.empty() ? Parsed::Run : Parsed::Bad;
     }

@@ -16,6 +16,7 @@ struct Options {
     bool screens = false;
     bool menus = false;  // print the menu commands instead of running
     std::string recordPath;     // --record FILE: record the scripted run
+    bool force = false;         // --force: --record replaces an existing FILE
     std::string recordingPath;  // --recording FILE: replay a recording, no script
 };
 

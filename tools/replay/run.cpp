@@ -237,11 +237,15 @@ int RunProgramOnce(Run& run) {
 
 }  // namespace
 
-int RunScript(const Script& script, const std::string& recordPath) {
+int RunScript(const Script& script, const std::string& recordPath, bool replace) {
     headless::Reset();
     headless::LimitRecording(KeptDrawCalls);
     const std::vector<TimedInput> byFrame = QueueScript(script);
-    if (!recordPath.empty() && !recorded::StartRecordingInto(recordPath, "zv-replay")) return 1;
+    if (!recordPath.empty()) {
+        const recording::Started started = recorded::StartRecordingInto(recordPath, "zv-replay", replace);
+        if (started == recording::Started::Exists) return recorded::RecordingExistsStatus;
+        if (started != recording::Started::Yes) return 1;
+    }
     Run run(script, byFrame, recordPath, true, {});
     return RunProgramOnce(run);
 }

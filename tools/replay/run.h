@@ -18,10 +18,11 @@ namespace replay {
 // program's own when it ends, 0 when the frame limit ends the run, 3 when
 // nothing ends it (cut off after a million frames), 128 + the signal when
 // SIGINT, SIGTERM or SIGHUP stopped it, 1 when the output cannot be written.
-// With recordPath, the run is recorded into that file (1, with a message,
-// when it cannot be created); a run that the program does not end is
-// recorded as cut, for the reason of its end line.
-int RunScript(const Script& script, const std::string& recordPath = {});
+// With recordPath, the run is recorded into that file, a new one unless
+// replace (2, with a message, when it exists; 1 when it cannot be
+// created); a run that the program does not end is recorded as cut, for
+// the reason of its end line.
+int RunScript(const Script& script, const std::string& recordPath = {}, bool replace = false);
 
 // Plays a recording (one ReadRecording accepted, with the game's digest
 // fields) through RunProgram, with the same output as a script's run; the

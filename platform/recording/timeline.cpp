@@ -1,0 +1,96 @@
+#include "platform/recording/timeline.h"
+
+#include <algorithm>
+
+namespace recording {
+
+namespace {
+
+// The clock where no reading follows: the end line's, or for a recording
+// that ends early the last reading there is.
+std::int64_t ClockAtTheEnd(const Recording& recording) {
+    if (recording.end) return recording.end->clock;
+    if (!recording.tail.clock.empty()) return recording.tail.clock.back();
+    for (auto frame = recording.frames.rbegin(); frame != recording.frames.rend(); ++frame) {
+        if (!frame->clock.empty()) return frame->clock.back();
+    }
+    return 0;
+}
+
+const Frame& LineAt(const Recording& recording, std::size_t line) {
+    return line < recording.frames.size() ? recording.frames[line] : recording.tail;
+}
+
+std::optional<std::int64_t> ShownClockOf(const Frame& line) {
+    for (const Result& r : line.results) {
+        if (r.code == ShownClockLetter) return r.value;
+    }
+    return std::nullopt;
+}
+
+// A frame in which a dialog was answered: the longest step among the
+// moments from the frame before (from) through the line's readings to the
+// frame (to) is the dialog's; the rest of the frame's time stays.
+WatchedFrame AfterADialog(std::int64_t before, std::int64_t from, const std::vector<std::int64_t>& readings,
+                          std::int64_t to) {
+    std::vector<std::int64_t> moments{from};
+    moments.insert(moments.end(), readings.begin(), readings.end());
+    moments.push_back(to);
+    std::size_t longest = 0;
+    for (std::size_t i = 1; i + 1 < moments.size(); ++i) {
+        if (moments[i + 1] - moments[i] > moments[longest + 1] - moments[longest]) longest = i;
+    }
+    WatchedFrame frame;
+    frame.captionAt = before + std::max<std::int64_t>(0, moments[longest] - from);
+    frame.shownAt = *frame.captionAt + DialogCaptionMs + std::max<std::int64_t>(0, to - moments[longest + 1]);
+    return frame;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> ShownClocks(const Recording& recording) {
+    const std::vector<Frame>& frames = recording.frames;
+    // The first reading of each line or of any line after it, the tail
+    // last, gathered from the end.
+    std::vector<std::int64_t> firstFrom;
+    std::int64_t first = recording.tail.clock.empty() ? ClockAtTheEnd(recording) : recording.tail.clock.front();
+    firstFrom.push_back(first);
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        if (!frame->clock.empty()) first = frame->clock.front();
+        firstFrom.push_back(first);
+    }
+    std::reverse(firstFrom.begin(), firstFrom.end());
+    std::vector<std::int64_t> shown;
+    std::int64_t lastReading = 0;
+    for (std::size_t line = 0; line < frames.size(); ++line) {
+        if (!frames[line].clock.empty()) lastReading = frames[line].clock.back();
+        const std::optional<std::int64_t> after = ShownClockOf(LineAt(recording, line + 1));
+        shown.push_back(after ? lastReading + *after : firstFrom[line + 1]);
+    }
+    return shown;
+}
+
+bool AnswersADialog(const Frame& line) {
+    return std::any_of(line.results.begin(), line.results.end(), [](const Result& r) {
+        const std::optional<Service> service = ServiceOfLetter(r.code);
+        return service && RuleOf(*service).played == Played::Asked;
+    });
+}
+
+WatchedTimeline WatchedTimelineOf(const Recording& recording) {
+    const std::vector<std::int64_t> shown = ShownClocks(recording);
+    WatchedTimeline timeline;
+    timeline.frames.resize(shown.size());
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const std::int64_t before = timeline.frames[i - 1].shownAt;
+        if (AnswersADialog(recording.frames[i])) {
+            timeline.frames[i] = AfterADialog(before, shown[i - 1], recording.frames[i].clock, shown[i]);
+        } else {
+            timeline.frames[i].shownAt = before + std::max<std::int64_t>(0, shown[i] - shown[i - 1]);
+        }
+    }
+    if (!timeline.frames.empty()) timeline.length = timeline.frames.back().shownAt;
+    return timeline;
+}
+
+}  // namespace recording

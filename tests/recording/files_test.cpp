@@ -1,0 +1,109 @@
+// The file a recording goes into: never an existing one, unless told to
+// replace it, and then replaced whole, in one step (the replay tool's
+// --record, through the recording set-up the game binary shares).
+#include "tests/recording/recorded_runs.h"
+#include "tools/replay/options.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace recorded_runs;
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(RecordedRuns, ARecordingNeverTakesAnExistingFileUnlessToldTo) {
+    enum class There { Nothing, File, Link, Folder };
+    struct Case {
+        const char* name;
+        There there;
+        bool replace;
+        int status;
+        bool recorded;      // the path holds the new recording afterwards
+        const char* error;  // after "zv-replay: "
+    };
+    const std::vector<Case> cases = {
+        {"a new file", There::Nothing, false, 0, true, ""},
+        {"an existing file", There::File, false, 2, false, "PATH already exists; add --force to replace it\n"},
+        {"a symbolic link", There::Link, false, 2, false, "PATH already exists; add --force to replace it\n"},
+        {"an existing file, replaced", There::File, true, 0, true, ""},
+        {"nothing there, replace asked", There::Nothing, true, 0, true, ""},
+        {"a link, replaced by the recording", There::Link, true, 0, true, ""},
+        {"a folder", There::Folder, true, 1, false, "cannot write the recording PATH: Is a directory\n"},
+    };
+    const std::string old = "an earlier recording\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = File(c.name);
+        fs::create_directories(folder);
+        const std::string path = folder + "/game.zvr";
+        if (c.there == There::File) {
+            WriteAll(path, old);
+            ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+        }
+        if (c.there == There::Link) {
+            WriteAll(File("target.zvr"), old);
+            fs::create_symlink(File("target.zvr"), path);
+        }
+        if (c.there == There::Folder) fs::create_directories(path);
+        const RunResult run = Captured([&] { return replay::RunScript(Parse("0 press Return 50\nf30 close\n"), path, c.replace); });
+        EXPECT_EQ(run.status, c.status);
+        std::string error = c.error;
+        if (const std::size_t at = error.find("PATH"); at != std::string::npos) error.replace(at, 4, path);
+        EXPECT_EQ(run.err, error.empty() ? "" : "zv-replay: " + error);
+        if (c.recorded) {
+            const std::vector<std::string> lines = Lines(ReadAll(path));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), "ZORVANDER recording 1");
+            EXPECT_EQ(lines.back().substr(0, 12), ".end exit 0 ");
+            EXPECT_FALSE(fs::is_symlink(path));
+        } else if (c.there != There::Folder) {
+            EXPECT_EQ(ReadAll(path), old);
+        }
+        if (c.there == There::File && c.replace) {
+            EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
+        }
+        if (c.there == There::Link) {
+            EXPECT_EQ(ReadAll(File("target.zvr")), old) << "the link's file is left alone";
+        }
+        // Nothing else is left in the folder: no temporary file.
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"game.zvr"});
+        fs::remove(File("target.zvr"));
+    }
+}
+
+TEST(ReplayOptions, ForceGoesWithRecord) {
+    struct Case {
+        std::vector<std::string> arguments;
+        replay::Parsed parsed;
+        bool force;
+    };
+    const std::vector<Case> cases = {
+        {{"--record", "a.zvr", "--force", "s.replay"}, replay::Parsed::Run, true},
+        {{"--force", "--record", "a.zvr", "s.replay"}, replay::Parsed::Run, true},
+        {{"--record", "a.zvr", "s.replay"}, replay::Parsed::Run, false},
+        {{"--force", "s.replay"}, replay::Parsed::Bad, true},
+        {{"--force", "--recording", "a.zvr"}, replay::Parsed::Bad, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"zv-replay"};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        replay::Options options;
+        EXPECT_EQ(replay::ParseOptions(static_cast<int>(argv.size()), argv.data(), options), c.parsed) << words[1];
+        EXPECT_EQ(options.force, c.force) << words[1];
+    }
+}
+
+}  // namespace
