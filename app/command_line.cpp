@@ -4,6 +4,8 @@
 #include "zv_version.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -11,6 +13,7 @@ namespace {
 
 constexpr char Usage[] =
     "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE | --watch FILE]]\n"
+    "       zorvander --export-video RECORDING VIDEO [--size WxH]\n"
     "\n"
     "A retro arcade game: your ship sails the sea surface and drops depth\n"
     "charges on the submarines below. Started without an option it opens the\n"
@@ -24,6 +27,12 @@ constexpr char Usage[] =
     "                     close button end the watching\n"
     "      --fullscreen   start in full screen (F11 switches between full\n"
     "                     screen and the window; F10 opens the menus)\n"
+    "      --export-video RECORDING VIDEO\n"
+    "                     write a recorded game, with its sound, as a video\n"
+    "                     at 60 frames a second; by VIDEO's extension:\n"
+    "%FORMATS%"
+    "      --size WxH     the video's size (default 800x600); the game is\n"
+    "                     scaled as in full screen, with black bars\n"
     "\n"
     "Keys: Left and Right move the ship, Space drops a depth charge, P pauses,\n"
     "Q restarts, S switches the sound, Return starts, Escape or Ctrl+Q quits.\n";
@@ -38,6 +47,60 @@ std::string ControllerHelp() {
         help += "  " + buttons + std::string(width + 2 - buttons.size(), ' ') + row.action + "\n";
     }
     return help;
+}
+
+// The usage with the video formats in their place.
+std::string UsageText() {
+    std::string usage = Usage;
+    const std::string mark = "%FORMATS%";
+    usage.replace(usage.find(mark), mark.size(), VideoFormatsHelp());
+    return usage;
+}
+
+// --export-video RECORDING VIDEO and --size WxH, as they come.
+struct ExportOptions {
+    std::optional<VideoExport> video;
+    bool sized = false;
+    int width = 800;
+    int height = 600;
+};
+
+constexpr int SmallestVideoWidth = 160;
+constexpr int SmallestVideoHeight = 120;
+constexpr int LargestVideoWidth = 7680;
+constexpr int LargestVideoHeight = 4320;
+
+// "WxH", both even and within the limits.
+bool ReadSize(const std::string& text, int& width, int& height) {
+    unsigned w = 0;
+    unsigned h = 0;
+    char x = 0;
+    int used = 0;
+    if (std::sscanf(text.c_str(), "%5u%c%5u%n", &w, &x, &h, &used) != 3 || x != 'x') return false;
+    if (static_cast<std::size_t>(used) != text.size() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    const bool fits = w >= SmallestVideoWidth && w <= LargestVideoWidth && h >= SmallestVideoHeight && h <= LargestVideoHeight;
+    if (!fits || w % 2 != 0 || h % 2 != 0) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+// Takes the export option at i with its values (i moves onto the last);
+// the error line when it is refused.
+std::string TakeExportOption(const std::vector<std::string>& arguments, std::size_t& i, ExportOptions& options) {
+    const auto value = [&](std::size_t n) { return i + n < arguments.size() ? arguments[i + n] : std::string(); };
+    if (arguments[i] == "--size") {
+        if (options.sized || !ReadSize(value(1), options.width, options.height)) {
+            return "--size needs one WIDTHxHEIGHT, even numbers from 160x120 to 7680x4320";
+        }
+        options.sized = true;
+        i += 1;
+        return {};
+    }
+    if (options.video || value(1).empty() || value(2).empty()) return "--export-video needs a recording and a video";
+    options.video = VideoExport{value(1), value(2)};
+    i += 2;
+    return {};
 }
 
 // Printing and ending with the status, without running the game.
@@ -57,6 +120,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     bool fullScreen = false;
     std::string record;
     std::string watch;
+    ExportOptions exporting;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -71,6 +135,9 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
                 return Done(2, "", "zorvander: " + argument + " needs one file (try 'zorvander --help')\n");
             }
             path = arguments[++i];
+        } else if (argument == "--export-video" || argument == "--size") {
+            const std::string refused = TakeExportOption(arguments, i, exporting);
+            if (!refused.empty()) return Done(2, "", "zorvander: " + refused + " (try 'zorvander --help')\n");
         } else {
             const bool option = argument.size() > 1 && argument[0] == '-';
             return Done(2, "",
@@ -78,12 +145,25 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
                             argument + "' (try 'zorvander --help')\n");
         }
     }
-    if (help) return Done(0, Usage + ControllerHelp(), "");
+    if (help) return Done(0, UsageText() + ControllerHelp(), "");
     if (version) return Done(0, "ZORVANDER " ZV_VERSION "\n", "");
     if (!record.empty() && !watch.empty()) {
         return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");
     }
+    if (exporting.sized && !exporting.video) {
+        return Done(2, "", "zorvander: --size goes with --export-video (try 'zorvander --help')\n");
+    }
+    if (exporting.video && (!record.empty() || !watch.empty() || fullScreen)) {
+        return Done(2, "",
+                    "zorvander: --export-video cannot be used with --record, --watch or --fullscreen (try 'zorvander "
+                    "--help')\n");
+    }
     CommandLineAnswer run;
+    if (exporting.video) {
+        exporting.video->width = exporting.width;
+        exporting.video->height = exporting.height;
+        run.exportVideo = exporting.video;
+    }
     run.recordPath = record;
     run.watchPath = watch;
     run.fullScreen = fullScreen;

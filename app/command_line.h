@@ -1,6 +1,8 @@
 // The game's command line, answered before anything else runs.
 #pragma once
 
+#include "app/export_video.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,12 +18,14 @@ struct CommandLineAnswer {
     std::string recordPath;  // --record FILE
     std::string watchPath;   // --watch FILE
     bool fullScreen = false; // --fullscreen
+    std::optional<VideoExport> exportVideo;  // --export-video RECORDING VIDEO [--size WxH]
 };
 
 // arguments without the program name. "--version" and "--help" (or
 // "-h") print and end with 0; "--record FILE" or "--watch FILE" (not both)
 // run the game recorded or watch a recording, "--fullscreen" in full
-// screen; any other argument, or an
+// screen; "--export-video RECORDING VIDEO" (alone, or with "--size WxH")
+// exports a recording; any other argument, or an
 // option without its file, is refused with one line and status 2; none
 // runs the game.
 CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments);

@@ -89,4 +89,11 @@ std::size_t PendingRawEvents();
 // Display refreshes per second that PresentFrame waits for.
 double RefreshRate();
 
+// ---------------------------------------------------------------- sound
+
+// From now on StartSoundOutput starts the sound engine without any output
+// device: it then mixes only when asked (audio::ReadMixedFrames). For
+// rendering recorded games to a file; call it before the program starts.
+void UseSoundWithoutDevice();
+
 }  // namespace qtbackend

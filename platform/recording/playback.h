@@ -57,6 +57,11 @@ struct PlaybackSetup {
     // wrapped backend and not presented there, with the milliseconds from
     // the first frame to the moment it is shown at.
     std::function<void(std::int64_t shownMs)> onFrame;
+    // Export: told once as the playback ends the process, however it ends
+    // (the program's own end, a stop, the recorded process ending inside a
+    // call), with the status it ends with and the milliseconds from the
+    // first frame to the end; returns the status to end with.
+    std::function<int(int status, std::int64_t endMs)> onEnd;
 };
 
 // Makes the playback layer, wrapped around the active table, the active
