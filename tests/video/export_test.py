@@ -231,12 +231,11 @@ def test_lossless_frames(tools):
     expected = max((timeline.end * FPS + 500) // 1000, -(-timeline.frames[-1][0] * FPS // 1000))
     check(count == expected, f"the video has {count} frames, not {expected}")
     wanted = [0, count // 2, count - 1]
-    shots = os.path.join(tools.work, "shots")
-    os.makedirs(shots, exist_ok=True)
-    result = run([tools.frames, recording, "1280x720", shots] + [str(k) for k in wanted])
-    check(result.returncode == 0, f"zv-export-frames: status {result.returncode}: {result.stderr.decode()}")
+    shots = {k: os.path.join(tools.work, f"frame-{k}.ppm") for k in wanted}
+    result = run([tools.frames, recording, "1280x720"] + [f"{k}:{path}" for k, path in shots.items()])
+    check(result.returncode == 0, f"zv-frames: status {result.returncode}: {result.stderr.decode()}")
     for k in wanted:
-        width, height, painted = read_ppm(os.path.join(shots, f"frame-{k}.ppm"))
+        width, height, painted = read_ppm(shots[k])
         check((width, height) == (1280, 720), f"frame {k} painted at {width} x {height}")
         frame = decoded_frame(video, k, width, height)
         differing = sum(1 for i in range(0, len(frame), 3) if frame[i:i + 3] != painted[i:i + 3])

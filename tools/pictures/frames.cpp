@@ -1,14 +1,16 @@
-// For the export's tests: the pictures that chosen frames of a video of a
-// recording must show, painted by the Qt backend offscreen as the recorded
-// game is played back, without any encoder.
+// zv-frames: the pictures that chosen frames of a video of a recording
+// show, painted by the Qt backend offscreen as the recorded game is played
+// back for an export, without any encoder: for the README's pictures and
+// for the export's tests, which compare lossless videos with them.
 //
-//   zv-export-frames RECORDING WIDTHxHEIGHT FOLDER FRAME...
+//   zv-frames RECORDING WIDTHxHEIGHT FRAME:FILE...
 //
 // Video frame k is at k / 60 s on the watched timeline and shows the last
-// game frame at or before it; each is written as FOLDER/frame-K.ppm.
-// Status 0 when every frame was written, 1 when one was not (the video is
-// shorter), 2 for a bad command line or recording; the playback's own
-// status when it stops.
+// game frame at or before it. Each FILE is written in the format its
+// extension names (.png, .ppm). Status 0 when every frame was written, 1
+// when one was not (the video is shorter, or a file cannot be written), 2
+// for a bad command line or recording; the playback's own status when it
+// stops.
 #include "app/recording_setup.h"
 #include "game/digest.h"
 #include "platform/qt/qt_backend.h"
@@ -27,12 +29,16 @@
 
 namespace {
 
-constexpr const char* Program = "zv-export-frames";
+constexpr const char* Program = "zv-frames";
 constexpr std::int64_t FramesPerSecond = 60;
 
+struct Wanted {
+    std::int64_t frame = 0;
+    std::string file;
+};
+
 struct Shots {
-    std::string folder;
-    std::vector<std::int64_t> wanted;  // ascending
+    std::vector<Wanted> wanted;  // by frame
     std::size_t next = 0;
     QImage held;  // the last game frame shown
     bool any = false;
@@ -48,9 +54,8 @@ Shots& Job() {
 // shows the held game frame.
 void WriteBefore(std::int64_t ms) {
     Shots& s = Job();
-    while (s.any && s.next < s.wanted.size() && s.wanted[s.next] * 1000 < ms * FramesPerSecond) {
-        const std::string path = s.folder + "/frame-" + std::to_string(s.wanted[s.next]) + ".ppm";
-        if (!s.held.save(QString::fromStdString(path), "PPM")) s.failed = true;
+    while (s.any && s.next < s.wanted.size() && s.wanted[s.next].frame * 1000 < ms * FramesPerSecond) {
+        if (!s.held.save(QString::fromStdString(s.wanted[s.next].file))) s.failed = true;
         ++s.next;
     }
 }
@@ -72,19 +77,29 @@ bool ReadSize(const char* text, int& width, int& height) {
     return std::sscanf(text, "%d%c%d", &width, &x, &height) == 3 && x == 'x' && width > 0 && height > 0;
 }
 
+// "FRAME:FILE".
+bool ReadWanted(const std::string& text, Wanted& wanted) {
+    const std::size_t colon = text.find(':');
+    if (colon == 0 || colon == std::string::npos || colon + 1 == text.size()) return false;
+    if (text.find_first_not_of("0123456789") != colon) return false;
+    wanted.frame = std::atoll(text.substr(0, colon).c_str());
+    wanted.file = text.substr(colon + 1);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int width = 0;
     int height = 0;
-    if (argc < 5 || !ReadSize(argv[2], width, height)) {
-        std::fprintf(stderr, "usage: %s RECORDING WIDTHxHEIGHT FOLDER FRAME...\n", Program);
+    Shots& s = Job();
+    bool good = argc >= 4 && ReadSize(argv[2], width, height);
+    for (int i = 3; good && i < argc; ++i) good = ReadWanted(argv[i], s.wanted.emplace_back());
+    if (!good) {
+        std::fprintf(stderr, "usage: %s RECORDING WIDTHxHEIGHT FRAME:FILE...\n", Program);
         return 2;
     }
-    Shots& s = Job();
-    s.folder = argv[3];
-    for (int i = 4; i < argc; ++i) s.wanted.push_back(std::atoll(argv[i]));
-    std::sort(s.wanted.begin(), s.wanted.end());
+    std::stable_sort(s.wanted.begin(), s.wanted.end(), [](const Wanted& a, const Wanted& b) { return a.frame < b.frame; });
 
     std::ifstream in(argv[1], std::ios::binary);
     std::ostringstream bytes;
