@@ -40,9 +40,9 @@ constexpr int SilentRate = 44100;
 constexpr int SilentChannels = 2;
 // Frames of sound mixed and encoded at a time, at most.
 constexpr std::int64_t MixFrames = 4096;
-// The encoders' threads: one a core the process may run on, up to 4 (more
-// brought a 60 s game at 800 x 600 down by a tenth at most, each holding
-// frames of its own).
+// The encoders' threads: one a core the process may run on, up to 4 (eight
+// made a 60 s game at 800 x 600 a sixth faster at most, each holding frames
+// of its own).
 constexpr int MaxEncoderThreads = 4;
 constexpr int BarWidth = 30;
 constexpr int QuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
