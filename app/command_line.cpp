@@ -4,8 +4,7 @@
 #include "zv_version.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -72,17 +71,24 @@ constexpr int LargestVideoHeight = 4320;
 
 // "WxH", both even and within the limits.
 bool ReadSize(const std::string& text, int& width, int& height) {
-    unsigned w = 0;
-    unsigned h = 0;
-    char x = 0;
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%5u%c%5u%n", &w, &x, &h, &used) != 3 || x != 'x') return false;
-    if (static_cast<std::size_t>(used) != text.size() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    const char* end = text.data() + text.size();
+    int w = 0;
+    int h = 0;
+    const auto [afterWidth, widthError] = std::from_chars(text.data(), end, w);
+    if (widthError != std::errc() || afterWidth == end || *afterWidth != 'x') return false;
+    const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, h);
+    if (heightError != std::errc() || afterHeight != end) return false;
     const bool fits = w >= SmallestVideoWidth && w <= LargestVideoWidth && h >= SmallestVideoHeight && h <= LargestVideoHeight;
     if (!fits || w % 2 != 0 || h % 2 != 0) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
+    width = w;
+    height = h;
     return true;
+}
+
+std::string SizeRefused() {
+    return "--size needs one WIDTHxHEIGHT, even numbers from " + std::to_string(SmallestVideoWidth) + "x" +
+           std::to_string(SmallestVideoHeight) + " to " + std::to_string(LargestVideoWidth) + "x" +
+           std::to_string(LargestVideoHeight);
 }
 
 // Takes the export option at i with its values (i moves onto the last);
@@ -91,7 +97,7 @@ std::string TakeExportOption(const std::vector<std::string>& arguments, std::siz
     const auto value = [&](std::size_t n) { return i + n < arguments.size() ? arguments[i + n] : std::string(); };
     if (arguments[i] == "--size") {
         if (options.sized || !ReadSize(value(1), options.width, options.height)) {
-            return "--size needs one WIDTHxHEIGHT, even numbers from 160x120 to 7680x4320";
+            return SizeRefused();
         }
         options.sized = true;
         i += 1;

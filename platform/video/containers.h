@@ -30,7 +30,7 @@ struct ContainerRow {
 // sample exactly, for tests and for editing.
 inline constexpr ContainerRow Containers[] = {
     {".webm", "webm", "libvpx-vp9", "yuv420p",
-     "deadline=realtime:cpu-used=8:row-mt=1:crf=32:b=0:g=300:lag-in-frames=0", "libopus", "flt", 48000,
+     "deadline=realtime:cpu-used=8:row-mt=1:crf=28:b=0:g=300:lag-in-frames=0", "libopus", "flt", 48000,
      "b=128000", "", "WebM: VP9 and Opus"},
     {".mp4", "mp4", "libx264", "yuv420p", "preset=veryfast:tune=animation:crf=21:g=300", "aac", "fltp", 0,
      "b=160000", "movflags=+faststart", "MP4: H.264 and AAC"},

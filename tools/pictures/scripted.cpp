@@ -15,7 +15,8 @@
 // backend does not tell frames of play from the others). The run has a
 // home folder of its own, removed at the end. Status: the program's own
 // (0), 1 when the recording cannot be written, 2 for a bad command line or
-// script.
+// script, 3 when nothing ends the run within 1 000 000 frames; SIGINT,
+// SIGTERM and SIGHUP end it at once.
 #include "app/recording_setup.h"
 #include "platform/common/key_table.h"
 #include "platform/qt/qt_backend.h"
@@ -24,6 +25,7 @@
 #include "tools/replay/script.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -36,6 +38,8 @@
 namespace {
 
 constexpr const char* Program = "zv-scripted";
+// As the replay tool: a run that nothing ends stops after this many frames.
+constexpr std::int64_t MaxPresents = 1000000;
 constexpr std::int64_t MicrosPerSecond = 1000000;
 constexpr std::int64_t RefreshRate = 60;
 
@@ -56,6 +60,7 @@ struct Run {
     KeyTable keys;
     bool key = true;  // the window is the key window
     std::string home;
+    std::int64_t presents = 0;
 };
 
 Run& R() {
@@ -87,8 +92,28 @@ void DialogOpened() {
 
 std::int64_t NowMs() { return Now(); }
 void SleepMs(std::int64_t ms) { R().micros += std::max<std::int64_t>(ms, 0) * 1000; }
+void RemoveHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(R().home, ignored);
+}
+
+// The backend turns quit signals into its Quit command, which the layer
+// never fetches: from the first frame on they end the run at once. A run
+// that nothing ends is cut off.
+void WatchTheRun() {
+    if (R().presents++ == 0) {
+        for (const int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+    }
+    if (R().presents < MaxPresents) return;
+    std::fprintf(stderr, "%s: stopped after %lld frames: nothing ended the run\n", Program,
+                 static_cast<long long>(MaxPresents));
+    RemoveHome();
+    Inner().exitProcess(3);
+}
+
 // The next refresh strictly after now, as the headless backend's clock.
 void PresentFrame() {
+    WatchTheRun();
     std::int64_t& micros = R().micros;
     std::int64_t tick = micros * RefreshRate / MicrosPerSecond;
     while (tick * MicrosPerSecond / RefreshRate <= micros) ++tick;
@@ -149,8 +174,7 @@ int ShowAlert(const std::string&, const std::string&, const std::vector<std::str
 void OpenWithSystem(const std::string&) {}
 
 void ExitProcess(int status) {
-    std::error_code ignored;
-    std::filesystem::remove_all(R().home, ignored);
+    RemoveHome();
     Inner().exitProcess(status);
 }
 
@@ -236,7 +260,7 @@ int main(int argc, char** argv) {
     static const PlatformServices layer = Layer();
     UsePlatformServices(&layer);
     if (!recorded::StartRecordingInto(argv[2], Program)) {
-        std::filesystem::remove_all(R().home);
+        RemoveHome();
         return 1;
     }
     RunProgram();
