@@ -323,6 +323,43 @@ def test_failures(tools):
         check(f.read() == "an earlier video", "the earlier video was changed")
 
 
+def test_damaged_recordings(tools):
+    """A recording the game differs from: status 4 and no video; one that
+    ends early (its game crashed): status 5, as when watched, and the video
+    of what it holds."""
+    recording = tools.record("play.replay")
+    with open(recording) as f:
+        lines = f.read().splitlines(keepends=True)
+    first_frame = next(i for i, line in enumerate(lines) if line.startswith("digest ")) + 1
+    # A digest character of the 200th frame changed: the state differs there.
+    changed = first_frame + 199
+    differing = lines[:changed] + [("B" if lines[changed][0] != "B" else "C") + lines[changed][1:]] + \
+        lines[changed + 1:]
+    cases = [
+        ("differs", differing, 4, "frame 200: the game state differs from the recording", False),
+        # Its process died: neither the tail nor the end line was written.
+        ("ends-early", [n for n in lines if not n.startswith(("~", ".end"))], 5, "the recording ends early", True),
+    ]
+    for name, content, status, line, kept in cases:
+        folder = os.path.join(tools.work, name)
+        os.makedirs(folder)
+        damaged = os.path.join(folder, name + ".zvr")
+        with open(damaged, "w") as f:
+            f.writelines(content)
+        video = os.path.join(folder, name + ".mp4")
+        result = tools.export(damaged, video)
+        lines = result.stderr.decode().splitlines()
+        check(result.returncode == status, f"{name}: status {result.returncode}: {lines}")
+        progress = [n for n in lines[:-1] if n.startswith(f"zorvander: exporting {video}: ")]
+        check(lines[-1].startswith(f"zorvander: {damaged}: {line}") and len(progress) == len(lines) - 1,
+              f"{name}: printed {lines}")
+        check(sorted(os.listdir(folder)) == sorted([name + ".zvr"] + ([name + ".mp4"] if kept else [])),
+              f"{name}: the folder holds {os.listdir(folder)}")
+        if kept:
+            streams, _ = probe(video)
+            check(frame_count(video) > 0 and "audio" in streams, f"{name}: the video is not whole")
+
+
 def test_interrupted(tools):
     """SIGINT or SIGTERM during an export: status 128 + the signal, nothing
     left, the earlier video of that name as it was."""
@@ -404,6 +441,7 @@ TESTS = {
     "lossless_frames": test_lossless_frames,
     "sound": test_sound,
     "failures": test_failures,
+    "damaged_recordings": test_damaged_recordings,
     "interrupted": test_interrupted,
     "command_line": test_command_line,
     "fixtures": test_fixtures,
