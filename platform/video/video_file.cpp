@@ -54,6 +54,8 @@ std::string TemporaryPattern(const std::string& path) {
 
 // The frames of sound each packet is made of, for encoders that take any.
 constexpr int AnySoundFrames = 1024;
+// Sound is resampled this many frames at a time, at most.
+constexpr std::size_t SoundPiece = 16384;
 
 // One stream and its encoder.
 struct Encoded {
@@ -359,9 +361,14 @@ bool VideoFile::RepeatFrame() {
 bool VideoFile::AddSound(const float* samples, std::size_t frames) {
     if (!encoders_) return Fail("the file is not started");
     Encoders& e = *encoders_;
-    const int count = static_cast<int>(std::min<std::size_t>(frames, 1 << 20));
-    if (samples == nullptr || count <= 0) return true;
-    return (e.Resample(samples, count) && e.SendSound(false)) || Fail(e.error);
+    if (samples == nullptr) return true;
+    const auto channels = static_cast<std::size_t>(e.sound.codec->ch_layout.nb_channels);
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t count = std::min<std::size_t>(frames - done, SoundPiece);
+        if (!e.Resample(samples + done * channels, static_cast<int>(count)) || !e.SendSound(false)) return Fail(e.error);
+        done += count;
+    }
+    return true;
 }
 
 bool VideoFile::Finish() {
