@@ -4,6 +4,7 @@
 #include "zv_version.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr char Usage[] =
     "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE [--force] | --watch FILE]]\n"
+    "       zorvander --export-video RECORDING VIDEO [--size WxH]\n"
     "\n"
     "A retro arcade game: your ship sails the sea surface and drops depth\n"
     "charges on the submarines below. Started without an option it opens the\n"
@@ -26,6 +28,12 @@ constexpr char Usage[] =
     "                     starts over; Escape or the close button end it\n"
     "      --fullscreen   start in full screen (F11 switches between full\n"
     "                     screen and the window; F10 opens the menus)\n"
+    "      --export-video RECORDING VIDEO\n"
+    "                     write a recorded game, with its sound, as a video\n"
+    "                     at 60 frames a second; by VIDEO's extension:\n"
+    "%FORMATS%"
+    "      --size WxH     the video's size (default 800x600); the game is\n"
+    "                     scaled as in full screen, with black bars\n"
     "\n"
     "Keys: Left and Right move the ship, Space drops a depth charge, P pauses,\n"
     "Q restarts, S switches the sound, Return starts, Escape or Ctrl+Q quits.\n";
@@ -40,6 +48,67 @@ std::string ControllerHelp() {
         help += "  " + buttons + std::string(width + 2 - buttons.size(), ' ') + row.action + "\n";
     }
     return help;
+}
+
+// The usage with the video formats in their place.
+std::string UsageText() {
+    std::string usage = Usage;
+    const std::string mark = "%FORMATS%";
+    usage.replace(usage.find(mark), mark.size(), VideoFormatsHelp());
+    return usage;
+}
+
+// --export-video RECORDING VIDEO and --size WxH, as they come.
+struct ExportOptions {
+    std::optional<VideoExport> video;
+    bool sized = false;
+    int width = 800;
+    int height = 600;
+};
+
+constexpr int SmallestVideoWidth = 160;
+constexpr int SmallestVideoHeight = 120;
+constexpr int LargestVideoWidth = 7680;
+constexpr int LargestVideoHeight = 4320;
+
+// "WxH", both even and within the limits.
+bool ReadSize(const std::string& text, int& width, int& height) {
+    const char* end = text.data() + text.size();
+    int w = 0;
+    int h = 0;
+    const auto [afterWidth, widthError] = std::from_chars(text.data(), end, w);
+    if (widthError != std::errc() || afterWidth == end || *afterWidth != 'x') return false;
+    const auto [afterHeight, heightError] = std::from_chars(afterWidth + 1, end, h);
+    if (heightError != std::errc() || afterHeight != end) return false;
+    const bool fits = w >= SmallestVideoWidth && w <= LargestVideoWidth && h >= SmallestVideoHeight && h <= LargestVideoHeight;
+    if (!fits || w % 2 != 0 || h % 2 != 0) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+std::string SizeRefused() {
+    return "--size needs one WIDTHxHEIGHT, even numbers from " + std::to_string(SmallestVideoWidth) + "x" +
+           std::to_string(SmallestVideoHeight) + " to " + std::to_string(LargestVideoWidth) + "x" +
+           std::to_string(LargestVideoHeight);
+}
+
+// Takes the export option at i with its values (i moves onto the last);
+// the error line when it is refused.
+std::string TakeExportOption(const std::vector<std::string>& arguments, std::size_t& i, ExportOptions& options) {
+    const auto value = [&](std::size_t n) { return i + n < arguments.size() ? arguments[i + n] : std::string(); };
+    if (arguments[i] == "--size") {
+        if (options.sized || !ReadSize(value(1), options.width, options.height)) {
+            return SizeRefused();
+        }
+        options.sized = true;
+        i += 1;
+        return {};
+    }
+    if (options.video || value(1).empty() || value(2).empty()) return "--export-video needs a recording and a video";
+    options.video = VideoExport{value(1), value(2)};
+    i += 2;
+    return {};
 }
 
 // Printing and ending with the status, without running the game.
@@ -60,6 +129,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     bool force = false;
     std::string record;
     std::string watch;
+    ExportOptions exporting;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
@@ -76,6 +146,9 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
                 return Done(2, "", "zorvander: " + argument + " needs one file (try 'zorvander --help')\n");
             }
             path = arguments[++i];
+        } else if (argument == "--export-video" || argument == "--size") {
+            const std::string refused = TakeExportOption(arguments, i, exporting);
+            if (!refused.empty()) return Done(2, "", "zorvander: " + refused + " (try 'zorvander --help')\n");
         } else {
             const bool option = argument.size() > 1 && argument[0] == '-';
             return Done(2, "",
@@ -83,7 +156,7 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
                             argument + "' (try 'zorvander --help')\n");
         }
     }
-    if (help) return Done(0, Usage + ControllerHelp(), "");
+    if (help) return Done(0, UsageText() + ControllerHelp(), "");
     if (version) return Done(0, "ZORVANDER " ZV_VERSION "\n", "");
     if (!record.empty() && !watch.empty()) {
         return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");
@@ -91,7 +164,20 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     if (force && record.empty()) {
         return Done(2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n");
     }
+    if (exporting.sized && !exporting.video) {
+        return Done(2, "", "zorvander: --size goes with --export-video (try 'zorvander --help')\n");
+    }
+    if (exporting.video && (!record.empty() || !watch.empty() || fullScreen)) {
+        return Done(2, "",
+                    "zorvander: --export-video cannot be used with --record, --watch or --fullscreen (try 'zorvander "
+                    "--help')\n");
+    }
     CommandLineAnswer run;
+    if (exporting.video) {
+        exporting.video->width = exporting.width;
+        exporting.video->height = exporting.height;
+        run.exportVideo = exporting.video;
+    }
     run.recordPath = record;
     run.replace = force;
     run.watchPath = watch;

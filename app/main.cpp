@@ -1,6 +1,8 @@
 // The game: the command line first, without touching any display, then the
-// program on the Qt backend, recorded or watching a recording when asked.
+// program on the Qt backend, recorded, watching a recording or exporting
+// one as a video when asked.
 #include "app/command_line.h"
+#include "app/export_video.h"
 #include "app/recorded.h"
 #include "platform/qt/qt_backend.h"
 #include "shell/shell.h"
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
         }
         return *answer.status;
     }
+    if (answer.exportVideo) ExportVideo(*answer.exportVideo);
     if (!answer.recordPath.empty()) RecordInto(answer.recordPath, answer.replace);
     if (!answer.watchPath.empty()) WatchFrom(answer.watchPath, argv);
     if (answer.fullScreen) qtbackend::SetFullScreen(true);

@@ -29,6 +29,7 @@ PACKAGES=(
     sox fonts-noto-color-emoji fonts-inter
     desktop-file-utils appstream lintian man-db
     weston qt6-wayland
+    libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
 )
 
 log() { printf 'install-deps: %s\n' "$*" >&2; }

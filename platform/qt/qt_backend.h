@@ -111,4 +111,11 @@ std::string WindowPlacement();
 // size (called before it opens; text that is not a placement is ignored).
 void PlaceWindowAs(const std::string& placement);
 
+// ---------------------------------------------------------------- sound
+
+// From now on StartSoundOutput starts the sound engine without any output
+// device: it then mixes only when asked (audio::ReadMixedFrames). For
+// rendering recorded games to a file; call it before the program starts.
+void UseSoundWithoutDevice();
+
 }  // namespace qtbackend

@@ -2,7 +2,8 @@
 // put to rest by a single-shot timer of Qt's event loop whenever the engine
 // asks (see audio::RestWhenSilent). The timer fires in whichever loop runs
 // (NextWindowEvent's, a modal dialog's, an open menu's), so the device also
-// rests behind a dialog, and it is armed only while the device runs.
+// rests behind a dialog, and it is armed only while the device runs. Or,
+// when asked, the engine without a device, mixed on request.
 #include "platform/audio/engine.h"
 #include "platform/qt/internal.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 // Owned by the application object, so it goes with it.
 QPointer<QTimer> restTimer;
+bool withoutDevice = false;
 
 void CallRestLater(int delayMs) {
     if (restTimer.isNull()) {
@@ -30,11 +32,15 @@ void CallRestLater(int delayMs) {
 
 }  // namespace
 
+void UseSoundWithoutDevice() { withoutDevice = true; }
+
 }  // namespace qtbackend
 
 namespace qtbackend::service {
 
 bool StartSoundOutput() {
+    // Without a device nothing runs by itself, so nothing needs rest.
+    if (withoutDevice) return audio::StartEngine(false);
     if (!audio::StartEngine(true)) return false;
     audio::AskForRestCalls(CallRestLater);
     return true;

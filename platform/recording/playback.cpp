@@ -65,7 +65,9 @@ std::string FrameName() { return "frame " + std::to_string(Play().presents + 1);
 // steps of the program's way out it has not taken itself: stopping the
 // sound, shutting the window. Nothing is answered from the file any more.
 [[noreturn]] void EndProcess(int status, bool stopSound, bool shutWindow) {
-    Play().looking = true;
+    State& s = Play();
+    s.looking = true;
+    if (s.setup.onEnd) status = s.setup.onEnd(status, PlaybackClock() - s.recordedStart);
     if (stopSound) Inner().stopSoundOutput();
     if (shutWindow) Inner().shutDownWindow();
     Inner().exitProcess(status);

@@ -107,6 +107,11 @@ struct PlaybackSetup {
     // anew); returns only when it cannot, and the watching goes on. Null:
     // StartOver does nothing.
     std::function<void(const ViewerState&)> startOver;
+    // Export: told once as the playback ends the process, however it ends
+    // (the program's own end, a stop, the recorded process ending inside a
+    // call), with the status it ends with and the milliseconds from the
+    // first frame to the end; returns the status to end with.
+    std::function<int(int status, std::int64_t endMs)> onEnd;
 };
 
 // Makes the playback layer, wrapped around the active table, the active
