@@ -67,7 +67,7 @@ std::string FrameName() { return "frame " + std::to_string(Play().presents + 1);
 [[noreturn]] void EndProcess(int status, bool stopSound, bool shutWindow) {
     State& s = Play();
     s.looking = true;
-    if (s.setup.onEnd) status = s.setup.onEnd(status, PlaybackClock() - s.recordedStart);
+    if (s.setup.onEnd) status = s.setup.onEnd(status, s.watching.EndMoment());
     if (stopSound) Inner().stopSoundOutput();
     if (shutWindow) Inner().shutDownWindow();
     Inner().exitProcess(status);

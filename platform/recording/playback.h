@@ -109,8 +109,8 @@ struct PlaybackSetup {
     std::function<void(const ViewerState&)> startOver;
     // Export: told once as the playback ends the process, however it ends
     // (the program's own end, a stop, the recorded process ending inside a
-    // call), with the status it ends with and the milliseconds from the
-    // first frame to the end; returns the status to end with.
+    // call), with the status it ends with and the moment the recorded
+    // game ended on the watched timeline; returns the status to end with.
     std::function<int(int status, std::int64_t endMs)> onEnd;
 };
 

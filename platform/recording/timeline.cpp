@@ -89,7 +89,9 @@ WatchedTimeline WatchedTimelineOf(const Recording& recording) {
             timeline.frames[i].shownAt = before + std::max<std::int64_t>(0, shown[i] - shown[i - 1]);
         }
     }
-    if (!timeline.frames.empty()) timeline.length = timeline.frames.back().shownAt;
+    if (timeline.frames.empty()) return timeline;
+    timeline.length = timeline.frames.back().shownAt;
+    timeline.end = timeline.length + std::max<std::int64_t>(0, ClockAtTheEnd(recording) - shown.back());
     return timeline;
 }
 

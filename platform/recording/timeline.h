@@ -34,6 +34,10 @@ struct WatchedFrame {
 struct WatchedTimeline {
     std::vector<WatchedFrame> frames;  // one per frame line, in order
     std::int64_t length = 0;           // the last frame's moment (0 without frames)
+    // The moment the recorded game ended: the length and the time from the
+    // last frame to the end line's clock (to the last reading of a
+    // recording that ends early).
+    std::int64_t end = 0;
 };
 
 WatchedTimeline WatchedTimelineOf(const Recording& recording);

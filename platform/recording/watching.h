@@ -76,6 +76,8 @@ public:
     void Show(std::size_t present, int font);
     // Export: the frame presented handed to the setup's onFrame.
     void HandOver(std::size_t present, int font);
+    // The moment the recorded game ended on the watched timeline.
+    std::int64_t EndMoment() const { return timeline_.end; }
 
 private:
     const PlatformServices& Backend() const { return *host_.backend; }

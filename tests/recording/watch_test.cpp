@@ -314,6 +314,11 @@ TEST_F(Watching, AnExportIsHandedEveryFrameAtItsMoment) {
         headless::ClearRecording();
         handed.push_back(frame);
     };
+    std::optional<std::int64_t> endMs;
+    setup.onEnd = [&endMs](int status, std::int64_t atMs) {
+        endMs = atMs;
+        return status;
+    };
     std::vector<recording::PlaybackStop> stops;
     EXPECT_EQ(Watch(stops, {}, setup), 0);
     EXPECT_EQ(headless::PresentCount(), 0);
@@ -336,6 +341,9 @@ TEST_F(Watching, AnExportIsHandedEveryFrameAtItsMoment) {
     // The frame after the dialog: the caption's time, and what of the frame came after the dialog.
     EXPECT_GE(handed[captionFrame + 1].atMs - handed[captionFrame].atMs, 1500);
     EXPECT_LE(handed[captionFrame + 1].atMs - handed[captionFrame].atMs, 1500 + FrameMs);
+    // The end comes as long after the last frame as in the recorded game.
+    ASSERT_TRUE(endMs && recording_.end);
+    EXPECT_EQ(*endMs, handed.back().atMs + recording_.end->clock - recording::ShownClocks(recording_).back());
 }
 
 // The moment after each present that the timeline starts from is the

@@ -259,7 +259,8 @@ int main(int argc, char** argv) {
     qtbackend::UseSoundWithoutDevice();
     static const PlatformServices layer = Layer();
     UsePlatformServices(&layer);
-    if (!recorded::StartRecordingInto(argv[2], Program)) {
+    // The pictures' script makes its recordings afresh on every run.
+    if (recorded::StartRecordingInto(argv[2], Program, true) != recording::Started::Yes) {
         RemoveHome();
         return 1;
     }
