@@ -120,9 +120,11 @@ CommandLineAnswer Done(int status, std::string output, std::string error) {
     return answer;
 }
 
-}  // namespace
+// A refused command line: one line on standard error and status 2.
+CommandLineAnswer Refuse(const std::string& why) { return Done(2, "", "zorvander: " + why + " (try 'zorvander --help')\n"); }
 
-CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
+// The options as given.
+struct Asked {
     bool help = false;
     bool version = false;
     bool fullScreen = false;
@@ -130,57 +132,64 @@ CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
     std::string record;
     std::string watch;
     ExportOptions exporting;
+};
+
+// Reads the arguments into asked; the reason when one is refused.
+std::string Parse(const std::vector<std::string>& arguments, Asked& asked) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--help" || argument == "-h") {
-            help = true;
+            asked.help = true;
         } else if (argument == "--version") {
-            version = true;
+            asked.version = true;
         } else if (argument == "--fullscreen") {
-            fullScreen = true;
+            asked.fullScreen = true;
         } else if (argument == "--force") {
-            force = true;
+            asked.force = true;
         } else if (argument == "--record" || argument == "--watch") {
-            std::string& path = argument == "--record" ? record : watch;
+            std::string& path = argument == "--record" ? asked.record : asked.watch;
             if (i + 1 >= arguments.size() || arguments[i + 1].empty() || !path.empty()) {
-                return Done(2, "", "zorvander: " + argument + " needs one file (try 'zorvander --help')\n");
+                return argument + " needs one file";
             }
             path = arguments[++i];
         } else if (argument == "--export-video" || argument == "--size") {
-            const std::string refused = TakeExportOption(arguments, i, exporting);
-            if (!refused.empty()) return Done(2, "", "zorvander: " + refused + " (try 'zorvander --help')\n");
+            if (std::string refused = TakeExportOption(arguments, i, asked.exporting); !refused.empty()) return refused;
         } else {
             const bool option = argument.size() > 1 && argument[0] == '-';
-            return Done(2, "",
-                        std::string("zorvander: ") + (option ? "unknown option '" : "unexpected argument '") +
-                            argument + "' (try 'zorvander --help')\n");
+            return (option ? "unknown option '" : "unexpected argument '") + argument + "'";
         }
     }
-    if (help) return Done(0, UsageText() + ControllerHelp(), "");
-    if (version) return Done(0, "ZORVANDER " ZV_VERSION "\n", "");
-    if (!record.empty() && !watch.empty()) {
-        return Done(2, "", "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n");
+    return {};
+}
+
+// The options that do not go together; the reason, or "".
+std::string Conflict(const Asked& asked) {
+    if (!asked.record.empty() && !asked.watch.empty()) return "--record and --watch cannot be used together";
+    if (asked.force && asked.record.empty()) return "--force goes with --record FILE";
+    if (asked.exporting.sized && !asked.exporting.video) return "--size goes with --export-video";
+    if (asked.exporting.video && (!asked.record.empty() || !asked.watch.empty() || asked.fullScreen)) {
+        return "--export-video cannot be used with --record, --watch or --fullscreen";
     }
-    if (force && record.empty()) {
-        return Done(2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n");
-    }
-    if (exporting.sized && !exporting.video) {
-        return Done(2, "", "zorvander: --size goes with --export-video (try 'zorvander --help')\n");
-    }
-    if (exporting.video && (!record.empty() || !watch.empty() || fullScreen)) {
-        return Done(2, "",
-                    "zorvander: --export-video cannot be used with --record, --watch or --fullscreen (try 'zorvander "
-                    "--help')\n");
-    }
+    return {};
+}
+
+}  // namespace
+
+CommandLineAnswer AnswerCommandLine(const std::vector<std::string>& arguments) {
+    Asked asked;
+    if (const std::string refused = Parse(arguments, asked); !refused.empty()) return Refuse(refused);
+    if (asked.help) return Done(0, UsageText() + ControllerHelp(), "");
+    if (asked.version) return Done(0, "ZORVANDER " ZV_VERSION "\n", "");
+    if (const std::string refused = Conflict(asked); !refused.empty()) return Refuse(refused);
     CommandLineAnswer run;
-    if (exporting.video) {
-        exporting.video->width = exporting.width;
-        exporting.video->height = exporting.height;
-        run.exportVideo = exporting.video;
+    if (asked.exporting.video) {
+        run.exportVideo = asked.exporting.video;
+        run.exportVideo->width = asked.exporting.width;
+        run.exportVideo->height = asked.exporting.height;
     }
-    run.recordPath = record;
-    run.replace = force;
-    run.watchPath = watch;
-    run.fullScreen = fullScreen;
+    run.recordPath = asked.record;
+    run.replace = asked.force;
+    run.watchPath = asked.watch;
+    run.fullScreen = asked.fullScreen;
     return run;
 }

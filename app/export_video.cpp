@@ -23,8 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include <pthread.h>
@@ -247,17 +245,6 @@ int OnEnd(int status, std::int64_t endMs) {
     return status;
 }
 
-void ReadRecordingFile(const std::string& path, recording::Recording& game) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", Program, path.c_str(), std::strerror(errno));
-        std::exit(2);
-    }
-    if (!recorded::ReadGame(bytes.str(), path, Program, game)) std::exit(2);
-}
-
 }  // namespace
 
 std::string VideoFormatsHelp() {
@@ -280,7 +267,7 @@ void ExportVideo(const VideoExport& request) {
         std::fprintf(stderr, "%s: %s: the video's name must end in %s\n", Program, request.video.c_str(), names.c_str());
         std::exit(2);
     }
-    ReadRecordingFile(request.recording, job.game);
+    if (!recorded::ReadGameFile(request.recording, Program, job.game)) std::exit(2);
     if (!job.file.Create(request.video)) {
         std::fprintf(stderr, "%s: cannot write the video %s: %s\n", Program, request.video.c_str(),
                      job.file.Error().c_str());

@@ -7,9 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <optional>
 #include <sstream>
+#include <optional>
 #include <string>
 
 #include <dirent.h>
@@ -91,14 +90,7 @@ void RecordInto(const std::string& path, bool replace) {
 }
 
 void WatchFrom(const std::string& path, char** arguments) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", Program, path.c_str(), std::strerror(errno));
-        std::exit(2);
-    }
-    if (!recorded::ReadGame(bytes.str(), path, Program, watchedGame)) std::exit(2);
+    if (!recorded::ReadGameFile(path, Program, watchedGame)) std::exit(2);
     watched = path;
     commandLine = arguments;
     recording::PlaybackSetup setup;

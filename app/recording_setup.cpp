@@ -6,7 +6,11 @@
 #include "shell/settings.h"
 #include "zv_version.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 
 namespace recorded {
@@ -41,6 +45,17 @@ bool ReadGame(std::string_view bytes, const std::string& path, const char* progr
     if (recording::ReadRecording(bytes, {ZV_VERSION, DigestFields()}, game, error)) return true;
     std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.c_str());
     return false;
+}
+
+bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", program, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    return ReadGame(bytes.str(), path, program, game);
 }
 
 void StartPlaying(const recording::Recording& game, recording::PlaybackSetup setup) {

@@ -42,6 +42,10 @@ recording::Started StartRecordingInto(const std::string& path, const char* progr
 // line on standard error ("<program>: <path>: <why>"), when they are
 // refused.
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game);
+// Reads the file at path as a recording of this game. False, with one line
+// on standard error, when it cannot be read ("<program>: cannot read
+// <path>: <why>") or is refused (as ReadGame).
+bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game);
 
 // Makes the coming run a playback of the game (which must outlive it), its
 // every frame checked against the game's digest, its dialogs described in

@@ -22,8 +22,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -101,11 +99,8 @@ int main(int argc, char** argv) {
     }
     std::stable_sort(s.wanted.begin(), s.wanted.end(), [](const Wanted& a, const Wanted& b) { return a.frame < b.frame; });
 
-    std::ifstream in(argv[1], std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
     static recording::Recording game;
-    if (!in || !recorded::ReadGame(bytes.str(), argv[1], Program, game)) return 2;
+    if (!recorded::ReadGameFile(argv[1], Program, game)) return 2;
 
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::SetShownSize(width, height);
