@@ -358,9 +358,18 @@ def watched_length(s, path):
     return (moments[-1] - moments[0]) / 1000
 
 
+# How long the recorded game stays on its title screen: watched at twice
+# the pace it still shows for long enough that a loaded machine's grabs
+# see it (half a second of title is gone before a slow grab comes back).
+TITLE_SECONDS = 3
+
+
 def record_short_game(s, path):
-    """A game of about SHORT_GAME_SECONDS left to itself, recorded."""
+    """A game of about SHORT_GAME_SECONDS left to itself after
+    TITLE_SECONDS on the title screen, recorded."""
     s.launch(["--record", path])
+    s.wait_content(title_screen, "the title screen")
+    time.sleep(TITLE_SECONDS)
     start_play(s)
     time.sleep(SHORT_GAME_SECONDS)
     e2e.escape_ends_game(s)
