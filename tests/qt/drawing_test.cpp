@@ -81,14 +81,14 @@ TEST_F(DrawingTest, FillRectCoversExactlyItsPixels) {
 // screen (the suite also runs with QT_SCALE_FACTOR=2).
 TEST_F(DrawingTest, BackBufferIsAtTheDevicePixelRatio) {
     const qreal ratio = qtbackend::GameWindowWidget()->devicePixelRatio();
+    FillRect(10, 10, 3, 2, Red);
+    DrawLine(20, 10, 3, 3, Red);
     const QImage& image = qtbackend::BackBuffer();
     RecordProperty("ratio", std::to_string(ratio));
     EXPECT_EQ(image.devicePixelRatio(), ratio);
     EXPECT_EQ(image.size(), QSize(static_cast<int>(800 * ratio), static_cast<int>(600 * ratio)));
     if (ratio != std::floor(ratio)) GTEST_SKIP() << "fractional ratio";
     const int r = static_cast<int>(ratio);
-    FillRect(10, 10, 3, 2, Red);
-    DrawLine(20, 10, 3, 3, Red);
     for (int dy = 0; dy < 20 * r; ++dy) {
         for (int dx = 0; dx < 30 * r; ++dx) {
             const int x = dx / r, y = dy / r;
