@@ -309,6 +309,7 @@ void ShutDownWindow() {
     s.backBuffer = QImage();
     ForgetFrames();
     s.frames.measures.Clear();
+    s.frames.widgetPaints = nullptr;  // goes with the application
     s.screenOpen = false;
     s.reshapePending = false;
     s.shown = QSize();

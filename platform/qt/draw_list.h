@@ -32,6 +32,12 @@ struct DrawOp {
     std::string text;
     QRect boxRect;  // Text: the box, device pixels
     QRect reach;    // Text: what drawing the text itself may change
+    // Text: Qt draws it as outlines (text_cache.h, FaceChanges); the faces
+    // of its runs (-1: none) and their changes when its pixels were made.
+    bool outline = false;
+    int face = -1;
+    int emojiFace = -1;
+    std::uint64_t drawnAt = 0;
     // Every device pixel of the back buffer the call may change.
     QRect bounds;
 };
@@ -50,6 +56,7 @@ public:
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
     const DrawOp& operator[](std::size_t i) const { return ops_[i]; }
+    DrawOp& operator[](std::size_t i) { return ops_[i]; }
     void swap(DrawList& other) noexcept {
         ops_.swap(other.ops_);
         std::swap(count_, other.count_);

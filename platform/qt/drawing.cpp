@@ -16,6 +16,7 @@
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -310,6 +311,7 @@ TextMeasure Measure(const FontEntry& font, const std::string& text, bool withRea
     TextMeasure measure;
     measure.hasReach = withReach;
     for (const Run& run : SplitRuns(QString::fromUtf8(text))) {
+        (run.emoji ? measure.emoji : measure.plain) = true;
         const QFontMetricsF metrics(RunFont(run, font.font));
         const double advance = metrics.horizontalAdvance(run.text);
         if (withReach) {
@@ -323,14 +325,48 @@ TextMeasure Measure(const FontEntry& font, const std::string& text, bool withRea
     return measure;
 }
 
-// A text's measures, remembered while the cache is on.
+// The face of colour emoji runs; -1 without the emoji font.
+int EmojiFace() {
+    Frames& f = State().frames;
+    if (f.emojiFace == -2) f.emojiFace = EmojiFamily().isEmpty() ? -1 : f.faces.FaceOf(QFont(EmojiFamily()));
+    return f.emojiFace;
+}
+
+// Qt may have loaded glyphs of the faces of a text's runs.
+void NoteFaces(bool plain, int face, bool emoji) {
+    FaceChanges& faces = State().frames.faces;
+    if (plain) faces.Note(face);
+    if (emoji) faces.Note(EmojiFace());
+}
+
+// A text's measures, remembered while the cache is on. Measuring a new
+// text may load glyphs: what was recorded is painted first, as it would
+// have been by now without the cache.
 TextMeasure MeasureOf(const FontEntry& font, const std::string& text, bool withReach) {
     Frames& f = State().frames;
     if (!f.cache) return Measure(font, text, withReach);
     if (const TextMeasure* kept = f.measures.Find(font.serial, text)) return *kept;
+    PaintPending();
     const TextMeasure measure = Measure(font, text, true);
+    NoteFaces(measure.plain, font.face, measure.emoji);
     f.measures.Keep(font.serial, text, measure);
     return measure;
+}
+
+// Qt draws text of this pixel size at the scale as outlines rather than
+// from its glyph cache (the rule of QPaintEngineEx::shouldDrawCachedGlyphs).
+bool DrawnAsOutlines(int pixelSize, double scale) {
+    static const int limit = [] {
+        const int set = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return set != 0 ? set : 64;
+    }();
+    const double size = pixelSize;
+    return size * size * (scale * scale) > static_cast<double>(limit) * limit;
+}
+
+std::uint64_t FaceChangesOf(const DrawOp& op) {
+    const FaceChanges& faces = State().frames.faces;
+    return faces.Of(op.face) + faces.Of(op.emojiFace);
 }
 
 // The device pixels drawing the text at (x, y) may change: any of them
@@ -371,9 +407,10 @@ void DrawText(const DrawOp& op, QPainter& p, const QRect* clip) {
 }
 
 // The box, then the text: copied when the same text was drawn here before
-// over the same pixels, else drawn (and kept, from its second drawing over
-// its whole reach on).
-void PaintText(const DrawOp& op, LazyPainter& painter) {
+// over the same pixels (and, drawn as outlines, with nothing loaded in its
+// faces since), else drawn (and kept, from its second drawing over its
+// whole reach on).
+void PaintText(DrawOp& op, LazyPainter& painter) {
     Backend& s = State();
     if (op.box) FillDevice(op.boxRect, op.background);
     const QRect area = op.reach & paintClip;
@@ -384,23 +421,29 @@ void PaintText(const DrawOp& op, LazyPainter& painter) {
     }
     TextImages& images = s.frames.images;
     TextImage* image = images.Find(op);
-    if (image != nullptr && image->DrawnOver(s.backBuffer, area)) {
+    const bool settled = !op.outline || (image != nullptr && image->stamp == FaceChangesOf(op));
+    if (image != nullptr && settled && image->DrawnOver(s.backBuffer, area)) {
         image->CopyTo(s.backBuffer, area);
+        op.drawnAt = image->stamp;
         return;
     }
     const bool whole = area == op.reach;
     const bool keep = image != nullptr && whole;
     if (keep) image->TakeBefore(s.backBuffer, op.reach);
+    op.drawnAt = FaceChangesOf(op);
     DrawText(op, painter.Get(), whole ? nullptr : &area);
+    // Outlines load no glyph into Qt's cache.
+    NoteFaces(!op.outline && op.face >= 0, op.face, op.emojiFace >= 0);
     if (keep) {
         image->TakeAfter(s.backBuffer);
+        image->stamp = op.drawnAt;
         images.Kept(*image);
     }
 }
 
 // ---------------------------------------------------------------- frames
 
-void PaintOp(const DrawOp& op, LazyPainter& painter) {
+void PaintOp(DrawOp& op, LazyPainter& painter) {
     switch (op.kind) {
         case DrawKind::Fill: FillDevice(op.bounds, op.colour); break;
         case DrawKind::Circle: PaintCircle(op); break;
@@ -410,7 +453,7 @@ void PaintOp(const DrawOp& op, LazyPainter& painter) {
 }
 
 // Paints the calls [from, to) inside clip.
-void PaintOps(const DrawList& list, std::size_t from, std::size_t to, const QRect& clip) {
+void PaintOps(DrawList& list, std::size_t from, std::size_t to, const QRect& clip) {
     QImage& image = State().backBuffer;
     paintClip = clip & image.rect();
     if (paintClip.isEmpty() || from >= to) return;
@@ -427,13 +470,26 @@ bool CoversWhole(const DrawList& list) {
     return !list.empty() && list[0].kind == DrawKind::Fill && list[0].bounds == State().backBuffer.rect();
 }
 
+// A text the frame repeats keeps its pixels from when they were made; one
+// drawn as outlines is drawn again when glyphs of its faces may have been
+// loaded since.
+void CarryTexts(Frames& f, Damage& changes) {
+    for (std::size_t i = 0; i < f.recording.size(); ++i) {
+        DrawOp& op = f.recording[i];
+        if (op.kind != DrawKind::Text || !SameCall(f.last[i], op)) continue;
+        op.drawnAt = f.last[i].drawnAt;
+        if (op.outline && op.drawnAt != FaceChangesOf(op)) changes.Add(op.bounds);
+    }
+}
+
 // Where the frame just recorded differs from the last one, when it can be
 // painted there alone: the buffer holds the last frame's result, both
 // depend on their calls alone and can be compared call by call, and the
 // changes cover at most half of the buffer.
-bool ChangesOnly(const Frames& f, Damage& changes) {
+bool ChangesOnly(Frames& f, Damage& changes) {
     if (!f.cache || f.painted != 0 || !f.intact || !f.holdsLast || !CoversWhole(f.recording)) return false;
     if (!ChangedBetween(f.last, f.recording, changes)) return false;
+    CarryTexts(f, changes);
     const QSize size = State().backBuffer.size();
     return changes.Area() * 2 <= std::int64_t{size.width()} * size.height();
 }
@@ -491,13 +547,26 @@ QFont DefaultFontImpl() {
     return font;
 }
 
+// Widgets other than the view (the menu bar, the menus, the dialogs)
+// paint text with Qt: any of them painting may load glyphs of any face.
+class WidgetPaints : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched != State().view) State().frames.faces.NoteAll();
+        return false;
+    }
+};
+
 }  // namespace
 
 QFont DefaultFont() { return DefaultFontImpl(); }
 
 FontEntry MakeFontEntry(const QFont& font, std::uint64_t serial) {
     const QFontMetricsF metrics(font);
-    return {font, serial, metrics.height(), metrics.ascent()};
+    return {font, serial, metrics.height(), metrics.ascent(), State().frames.faces.FaceOf(font)};
 }
 
 void PaintPending() {
@@ -516,7 +585,13 @@ void ForgetFrames() {
     f.unshown.Clear();
     f.images.Clear();
     // Room for the title's texts in every colour and brightness they take.
-    f.images.SetBudget(TextImagesBase + 2 * static_cast<std::size_t>(State().backBuffer.sizeInBytes()));
+    const std::size_t budget = TextImagesBase + 2 * static_cast<std::size_t>(State().backBuffer.sizeInBytes());
+    f.images.SetBudget(f.imagesBudget != 0 ? f.imagesBudget : budget);
+}
+
+void SetTextImagesBudget(std::size_t bytes) {
+    State().frames.imagesBudget = bytes;
+    ForgetDrawingCache();
 }
 
 void SetDrawingCache(bool on) {
@@ -562,6 +637,10 @@ namespace qtbackend::service {
 bool OpenGameScreen() {
     Backend& s = State();
     if (s.window == nullptr) return false;
+    if (s.frames.widgetPaints == nullptr && s.app != nullptr) {
+        s.frames.widgetPaints = new WidgetPaints(s.app);
+        s.app->installEventFilter(s.frames.widgetPaints);
+    }
     s.screenOpen = true;
     FollowShownSize();
     return !s.backBuffer.isNull();
@@ -656,6 +735,9 @@ void DrawString(const std::string& text, int x, int y, Colour colour, Colour bac
     op.boxRect = boxRect;
     op.reach = reach;
     op.bounds = boxRect | reach;
+    op.outline = measure.plain && DrawnAsOutlines(font.font.pixelSize(), s.scale);
+    op.face = measure.plain ? font.face : -1;
+    op.emojiFace = measure.emoji ? EmojiFace() : -1;
     Recorded();
 }
 

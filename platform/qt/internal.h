@@ -90,6 +90,7 @@ struct FontEntry {
     std::uint64_t serial = 0;
     double height = 0.0;
     double ascent = 0.0;
+    int face = -1;  // FaceChanges
 };
 
 // What the drawing keeps from frame to frame (drawing.cpp), and what of it
@@ -104,6 +105,10 @@ struct Frames {
     bool holdsLast = false;   // the back buffer holds what they paint, and only that
     TextMeasures measures;
     TextImages images;
+    std::size_t imagesBudget = 0;  // SetTextImagesBudget; 0: by the buffer's size
+    FaceChanges faces;
+    int emojiFace = -2;                 // -2: not looked up yet
+    QObject* widgetPaints = nullptr;    // notes the other widgets' paints
     // The window shows the back buffer but for the pixels in unshown.
     bool windowCurrent = false;
     Damage unshown;

@@ -80,6 +80,10 @@ void SetDrawingCache(bool on);
 // Forgets what the cache kept, as a new scale does: the next frame is
 // painted and shown whole, every text drawn afresh.
 void ForgetDrawingCache();
+// The bytes the kept texts may take, beyond which the least recently used
+// are forgotten; 0 gives back the budget that follows the back buffer's
+// size. For the tests.
+void SetTextImagesBudget(std::size_t bytes);
 // The device pixels of the back buffer that DrawString(text, x, y) may
 // change, in the font in use, its box aside.
 QRect TextReach(const std::string& text, int x, int y);

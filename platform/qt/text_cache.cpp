@@ -58,6 +58,27 @@ void TextMeasures::Keep(std::uint64_t font, std::string_view text, const TextMea
     measures_.insert_or_assign(std::string(KeyOf(font, text, scratch_)), measure);
 }
 
+// ---------------------------------------------------------------- faces
+
+int FaceChanges::FaceOf(const QFont& font) {
+    const QString key = font.family() + (font.bold() ? QStringLiteral("|bold") : QStringLiteral("|regular"));
+    const auto [found, added] = ids_.try_emplace(key, static_cast<int>(changes_.size()));
+    if (added) changes_.push_back(0);
+    return found->second;
+}
+
+void FaceChanges::Note(int face) {
+    if (face >= 0) ++changes_[static_cast<std::size_t>(face)];
+}
+
+void FaceChanges::NoteAll() {
+    for (std::uint64_t& n : changes_) ++n;
+}
+
+std::uint64_t FaceChanges::Of(int face) const {
+    return face >= 0 ? changes_[static_cast<std::size_t>(face)] : 0;
+}
+
 // ---------------------------------------------------------------- one image
 
 bool TextImage::Of(const DrawOp& op) const {

@@ -12,12 +12,15 @@
 
 #include "platform/qt/draw_list.h"
 
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,11 +30,36 @@ namespace qtbackend {
 
 // A text's measures in its font, in surface pixels: its width, and the
 // rectangle its drawing may touch, relative to the top-left of its box
-// (when measured: hasReach).
+// (when measured: hasReach); whether it has runs in its font (plain) and
+// runs of colour emoji.
 struct TextMeasure {
     double width = 0.0;
     bool hasReach = false;
     QRectF reach;
+    bool plain = false;
+    bool emoji = false;
+};
+
+// Qt draws a text too large for its glyph cache (above 64 device pixels)
+// as outlines, which FreeType loads with the sub-pixel offset of the last
+// glyph it rendered in the same face: the same call can give other pixels
+// once Qt has loaded other glyphs of that face, to measure a new text, to
+// draw one at a new place or to paint a widget. So such a text is copied,
+// or left as it was painted, only while nothing may have loaded glyphs of
+// its faces since it was drawn. This counts those events, per face.
+class FaceChanges {
+public:
+    // A number for the font's face (family and weight).
+    int FaceOf(const QFont& font);
+    // Glyphs of the face may have been loaded.
+    void Note(int face);
+    void NoteAll();
+    // The events so far; 0 for no face (-1).
+    std::uint64_t Of(int face) const;
+
+private:
+    std::map<QString, int> ids_;
+    std::vector<std::uint64_t> changes_;
 };
 
 // Measures by font serial and text; forgets them all past a bound.
@@ -71,6 +99,7 @@ public:
 
     std::uint64_t lastUse = 0;
     std::size_t counted = 0;  // bytes its owner counts for it
+    std::uint64_t stamp = 0;  // its faces' changes when it was drawn
 
 private:
     // The changed pixels of one row, from left.
