@@ -595,15 +595,14 @@ void SetTextImagesBudget(std::size_t bytes) {
 }
 
 void SetDrawingCache(bool on) {
-    PaintPending();
-    State().frames.cache = on;
     ForgetDrawingCache();
+    State().frames.cache = on;
+    State().frames.measures.Clear();
 }
 
 void ForgetDrawingCache() {
     PaintPending();
     ForgetFrames();
-    State().frames.measures.Clear();
 }
 
 QRect TextReach(const std::string& text, int x, int y) {

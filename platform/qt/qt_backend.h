@@ -77,8 +77,9 @@ const QImage& BackBuffer();
 // (frames with and without it) and the benchmarks. Either way everything
 // kept is forgotten.
 void SetDrawingCache(bool on);
-// Forgets what the cache kept, as a new scale does: the next frame is
-// painted and shown whole, every text drawn afresh.
+// Forgets what the cache kept of frames and texts, as a new scale does
+// (the text measures stay): the next frame is painted and shown whole,
+// every text drawn afresh.
 void ForgetDrawingCache();
 // The bytes the kept texts may take, beyond which the least recently used
 // are forgotten; 0 gives back the budget that follows the back buffer's
