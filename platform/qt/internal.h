@@ -107,6 +107,7 @@ struct Frames {
     TextImages images;
     std::size_t imagesBudget = 0;  // SetTextImagesBudget; 0: by the buffer's size
     FaceChanges faces;
+    DrawnPlaces places;
     int emojiFace = -2;                 // -2: not looked up yet
     QObject* widgetPaints = nullptr;    // notes the other widgets' paints
     // The window shows the back buffer but for the pixels in unshown.

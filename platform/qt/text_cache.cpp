@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t MostMeasures = 4096;
 // Images kept, most of them mere sightings.
 constexpr std::size_t MostImages = 2048;
+// Places of drawn texts remembered (moving labels make new ones).
+constexpr std::size_t MostPlaces = 8192;
 // Unchanged pixels this few between two changed ones are kept with them:
 // fewer, longer runs (writing an unchanged pixel again changes nothing).
 constexpr int RunGap = 6;
@@ -77,6 +79,19 @@ void FaceChanges::NoteAll() {
 
 std::uint64_t FaceChanges::Of(int face) const {
     return face >= 0 ? changes_[static_cast<std::size_t>(face)] : 0;
+}
+
+// ---------------------------------------------------------------- places
+
+bool DrawnPlaces::First(const DrawOp& op) {
+    scratch_.assign(reinterpret_cast<const char*>(&op.font), sizeof op.font);
+    scratch_.append(reinterpret_cast<const char*>(&op.x), sizeof op.x);
+    scratch_.append(reinterpret_cast<const char*>(&op.y), sizeof op.y);
+    scratch_.append(op.text);
+    if (places_.find(std::string_view(scratch_)) != places_.end()) return false;
+    if (places_.size() >= MostPlaces) places_.clear();
+    places_.insert(scratch_);
+    return true;
 }
 
 // ---------------------------------------------------------------- one image

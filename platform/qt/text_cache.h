@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qtbackend {
@@ -77,6 +78,24 @@ private:
     static std::string_view KeyOf(std::uint64_t font, std::string_view text, std::string& scratch);
     mutable std::string scratch_;
     std::unordered_map<std::string, TextMeasure, Hash, std::equal_to<>> measures_;
+};
+
+// The places texts were drawn at whole (string, font, position), in any
+// colour: Qt keeps the glyphs it rendered there, so drawing the same text
+// there again loads none. Forgets them all past a bound.
+class DrawnPlaces {
+public:
+    // Notes the place; true when it is new.
+    bool First(const DrawOp& op);
+    void Clear() { places_.clear(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    std::string scratch_;
+    std::unordered_set<std::string, Hash, std::equal_to<>> places_;
 };
 
 // One text drawn once at its place: what it changed, over what.
