@@ -23,7 +23,8 @@
 // game-over steps (drawing, PresentFrame into the offscreen window, the
 // keyboard), with the drawing cache and without it; and the title screen
 // over a whole pulse of its prompt (170 passes), per pass. PresentFrame's
-// wait for the display is sleeping, so CPU time leaves it out.
+// wait for the display is sleeping, so the CPU time (of the main thread)
+// leaves it out.
 #include "bench/scene.h"
 #include "game/game.h"
 #include "game/play.h"
@@ -193,8 +194,10 @@ void RegisterScreens() {
             {"game-over", [] { GameOverStep(123456); }},
         };
         for (const auto& [name, step] : steps) {
+            // Two seconds of frames (the CPU time alone would take minutes).
             benchmark::RegisterBenchmark(("Screen/" + std::string(name) + suffix).c_str(), WaitingScreen, step, cache)
-                ->Unit(benchmark::kMicrosecond);
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(120);
         }
     }
 }
