@@ -1,42 +1,54 @@
-// One whole frame of play on the Qt backend: PlayFrame with its DrawWorld,
-// painted onto the back buffer under Qt's offscreen platform, with the
-// field shown at 800 x 600 (the window as it opens) and as full screen
-// shows it at 1920 x 1080 and 3840 x 2160 (SetShownSize: the field at 1.8
-// and 3.6 times, between bars). Present is what the window's paint then
-// does with the frame at that size (the bars and the field, copied into an
-// image of the shown size); PresentFrame's wait for the display is not
-// part of either.
+// Frames of the game on the Qt backend, painted onto the back buffer under
+// Qt's offscreen platform, with the field shown at 800 x 600 (the window
+// as it opens) and as full screen shows it at 1920 x 1080 and 3840 x 2160
+// (SetShownSize: the field at 1.8 and 3.6 times, between bars).
 //
-// Two scenes, each restored before every iteration outside the timed part
-// (game state, entity tables and the shared random generator), so every
-// iteration plays the same frame:
+// PlayFrame (with its DrawWorld) in two scenes; the game state, entity
+// tables and shared random generator are restored before every iteration,
+// outside the timed part:
 // - quiet: the first level after its grace period, the ship and five
-//   submarines;
-// - worst: seventeen submarines, all 21 mines (one of them hitting the ship),
-//   17 explosions under way, every floating text: the hit's debris burst
-//   fills the particle table and loads seven debris effects from the effect
-//   memo into the sound engine (running without a device).
+//   submarines, frame after frame: 64 consecutive frames, played in turn
+//   (each differs from the one before, as in play);
+// - worst: seventeen submarines, all 21 mines (one of them hitting the
+//   ship), 17 explosions under way, every floating text: the hit's debris
+//   burst fills the particle table and loads seven debris effects from the
+//   effect memo into the sound engine (running without a device). Timed
+//   after a frame of the quiet scene, so nothing of the frame before can be
+//   kept; "cold" also forgets every text the drawing cache kept, and
+//   "uncached" paints with the drawing cache off, every call as it comes.
+// Present is what the window's paint does with a whole frame (the bars and
+// the field, copied into an image of the shown size).
+//
+// The waiting screens, at 800 x 600: one pass of the pause, leaderboard and
+// game-over steps (drawing, PresentFrame into the offscreen window, the
+// keyboard), with the drawing cache and without it; and the title screen
+// over a whole pulse of its prompt (170 passes), per pass. PresentFrame's
+// wait for the display is sleeping, so the CPU time (of the main thread)
+// leaves it out.
+#include "bench/scene.h"
 #include "game/game.h"
-#include "platform/qt/qt_backend.h"
 #include "game/play.h"
 #include "game/session.h"
 #include "platform/audio/engine.h"
 #include "platform/platform.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/services.h"
+#include "records/leaderboard.h"
+#include "records/records.h"
 #include "shell/settings.h"
+#include "shell/shell_internal.h"
 #include "sound/effects.h"
-#include "sound/random.h"
-
-#include "bench/scene.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QImage>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
+#include <functional>
 #include <string>
-
-#include <QImage>
+#include <vector>
 
 namespace {
 
@@ -44,48 +56,13 @@ using bench::Capture;
 using bench::QuietScene;
 using bench::Restore;
 using bench::Scene;
+using bench::WorstScene;
 
 template <typename Table>
 int CountActive(const Table& table) {
     int n = 0;
     for (const auto& slot : table) n += slot.active != 0;
     return n;
-}
-
-// True when the box of the mine at (x, y) touches a Rammer's.
-bool NearRammer(float x, float y) {
-    for (const Submarine& sub : gTables.submarines) {
-        if (!sub.active || sub.type != Rammer) continue;
-        if (x + 10 >= sub.x - 5 && x <= sub.x + sub.width + 5 && y + 10 >= sub.y - 5 && y <= sub.y + 25) return true;
-    }
-    return false;
-}
-
-Scene WorstScene() {
-    bench::StartBusyLevel();
-    gSession.depthCharges = 10;
-    // No Rammer rises during the frame: the ship is hit by the mine alone.
-    for (Submarine& sub : gTables.submarines) sub.attackAt = std::numeric_limits<std::int64_t>::max();
-
-    // One mine under the ship's hull, twenty more in the sea.
-    Mine* mine = gTables.mines.data();
-    *mine++ = Mine{gSession.shipX + 35, 66, 1};
-    for (float y = 140; mine != gTables.mines.data() + MineSlots; y += 17) {
-        for (float x = 15; x < 780 && mine != gTables.mines.data() + MineSlots; x += 97) {
-            if (!NearRammer(x, y)) *mine++ = Mine{x, y, 1};
-        }
-    }
-
-    // Seventeen explosions under way: room for the seven debris particles.
-    for (int i = 0; i < ParticleSlots - 7; ++i) {
-        gTables.particles[static_cast<std::size_t>(i)] =
-            Particle{40.0f + 45 * i, 200.0f + 13 * i, 8.0f + i % 5, 200, 10, 1};
-    }
-    for (int i = 0; i < FloatingTextSlots; ++i) {
-        FloatingText& t = gTables.texts[static_cast<std::size_t>(i)];
-        t = FloatingText{30.0f + 75 * i, 54.0f + 20 * i, "Reloading!", 250, 1, PackColour(0, 0, 0)};
-    }
-    return Capture();
 }
 
 // What one frame of the worst scene must do, checked once before timing.
@@ -96,6 +73,17 @@ bool WorstFrameIsAsDescribed(const Scene& scene) {
     return gTables.submarineCount == MaxSubmarines && CountActive(gTables.submarines) == MaxSubmarines &&
            gSession.lives == lives - 1 && gSession.sinking && CountActive(gTables.mines) == MineSlots - 1 &&
            CountActive(gTables.particles) == ParticleSlots && CountActive(gTables.texts) == FloatingTextSlots;
+}
+
+// The quiet scene and the frames after it.
+std::vector<Scene> QuietFrames(int count) {
+    std::vector<Scene> scenes{QuietScene()};
+    for (int i = 1; i < count; ++i) {
+        Restore(scenes.back());
+        PlayFrame();
+        scenes.push_back(Capture());
+    }
+    return scenes;
 }
 
 // The shown sizes: the window as it opens, and full screen on the two
@@ -110,14 +98,34 @@ std::string SizeName(const ShownSize& size) {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-void PlayOneFrame(benchmark::State& state, const Scene& scene, ShownSize size) {
+void PlayConsecutiveFrames(benchmark::State& state, const std::vector<Scene>& scenes, ShownSize size) {
     qtbackend::SetShownSize(size.width, size.height);
+    std::size_t next = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Restore(scene);
+        Restore(scenes[next]);
+        next = (next + 1) % scenes.size();
         state.ResumeTiming();
         PlayFrame();
     }
+}
+
+enum class Cache { Warm, Cold, Off };
+
+// The worst frame after a frame of the quiet scene.
+void PlayWorstFrame(benchmark::State& state, const Scene& worst, const Scene& quiet, ShownSize size, Cache cache) {
+    qtbackend::SetShownSize(size.width, size.height);
+    qtbackend::SetDrawingCache(cache != Cache::Off);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Restore(quiet);
+        PlayFrame();
+        if (cache == Cache::Cold) qtbackend::ForgetDrawingCache();
+        Restore(worst);
+        state.ResumeTiming();
+        PlayFrame();
+    }
+    qtbackend::SetDrawingCache(true);
 }
 
 // The frame of the worst scene, shown at the size.
@@ -129,41 +137,114 @@ void PresentOneFrame(benchmark::State& state, const Scene& scene, ShownSize size
     for (auto _ : state) qtbackend::PaintShownFrame(shown);
 }
 
-}  // namespace
+// ---------------------------------------------------------------- screens
 
-int main(int argc, char** argv) {
+// The title screen ends when Return is held: after this many presents.
+int presents = 0;
+int returnAfter = 0;
+void CountedPresent() {
+    BackendServices().presentFrame();
+    ++presents;
+}
+bool HeldAfterPresents(Key key) {
+    return key == Key::Return ? presents >= returnAfter : BackendServices().isKeyHeld(key);
+}
+
+// One step of a waiting screen per iteration, at 800 x 600.
+void WaitingScreen(benchmark::State& state, const std::function<void()>& step, bool cache) {
+    qtbackend::SetShownSize(800, 600);
+    qtbackend::SetDrawingCache(cache);
+    step();
+    for (auto _ : state) step();
+    qtbackend::SetDrawingCache(true);
+}
+
+constexpr int PromptPulse = 170;
+
+// A title screen over one pulse of its prompt per iteration, after one
+// pulse first; the time of a pass.
+void TitleScreen(benchmark::State& state, bool cache) {
+    PlatformServices table = BackendServices();
+    table.presentFrame = &CountedPresent;
+    table.isKeyHeld = &HeldAfterPresents;
+    UsePlatformServices(&table);
+    qtbackend::SetShownSize(800, 600);
+    qtbackend::SetDrawingCache(cache);
+    returnAfter = presents + PromptPulse;
+    RunTitleScreen();
+    for (auto _ : state) {
+        returnAfter = presents + PromptPulse;
+        RunTitleScreen();
+    }
+    state.counters["per pass"] =
+        benchmark::Counter(PromptPulse, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    qtbackend::SetDrawingCache(true);
+    UsePlatformServices(nullptr);
+}
+
+void RegisterScreens() {
+    for (const bool cache : {true, false}) {
+        const std::string suffix = cache ? "" : "/uncached";
+        benchmark::RegisterBenchmark(("Screen/title" + suffix).c_str(), TitleScreen, cache)
+            ->Unit(benchmark::kMicrosecond)
+            ->Iterations(2);
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"pause", [] { PauseStep(); }},
+            {"leaderboard", [] { LeaderboardStep(); }},
+            {"game-over", [] { GameOverStep(123456); }},
+        };
+        for (const auto& [name, step] : steps) {
+            // Two seconds of frames (the CPU time alone would take minutes).
+            benchmark::RegisterBenchmark(("Screen/" + std::string(name) + suffix).c_str(), WaitingScreen, step, cache)
+                ->Unit(benchmark::kMicrosecond)
+                ->Iterations(120);
+        }
+    }
+}
+
+bool StartBackend() {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (!SetUpApplication() || !OpenGameWindow(GameTitle) || !PrepareDrawingSystem() || !OpenGameScreen()) {
         std::fputs("bench_game: the Qt backend did not start\n", stderr);
-        return 1;
+        return false;
     }
-    for (std::size_t i = 0; i < FontSettings.size(); ++i) {
-        PrepareFont(static_cast<int>(i), FontFamily, FontSettings[i].size, FontSettings[i].bold);
-    }
+    PrepareGameFonts();
     StartKeyboard();
     if (!audio::StartEngine(false)) {
         std::fputs("bench_game: the sound engine did not start\n", stderr);
-        return 1;
+        return false;
     }
     StartEffectMemo();
-    if (!WaitForEffectMemo()) return 1;
+    return WaitForEffectMemo();
+}
 
-    const Scene quiet = QuietScene();
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!StartBackend()) return 1;
+    const std::vector<Scene> quiet = QuietFrames(64);
     const Scene worst = WorstScene();
     if (!WorstFrameIsAsDescribed(worst)) {
         std::fputs("bench_game: the worst scene does not play as described\n", stderr);
         return 1;
     }
+    // The game over follows a game; no score here takes a row.
+    for (LeaderboardEntry& row : gLeaderboard) row = {"CAPTAIN", 999999};
 
     for (const ShownSize& size : ShownSizes) {
         const std::string name = SizeName(size);
-        benchmark::RegisterBenchmark(("PlayFrame/quiet/" + name).c_str(), PlayOneFrame, quiet, size)
+        benchmark::RegisterBenchmark(("PlayFrame/quiet/" + name).c_str(), PlayConsecutiveFrames, quiet, size)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(("PlayFrame/worst/" + name).c_str(), PlayOneFrame, worst, size)
-            ->Unit(benchmark::kMicrosecond);
+        for (const auto& [cache, label] : {std::pair{Cache::Warm, ""}, std::pair{Cache::Cold, "/cold"},
+                                           std::pair{Cache::Off, "/uncached"}}) {
+            benchmark::RegisterBenchmark(("PlayFrame/worst/" + name + label).c_str(), PlayWorstFrame, worst,
+                                         quiet.front(), size, cache)
+                ->Unit(benchmark::kMicrosecond);
+        }
         benchmark::RegisterBenchmark(("Present/" + name).c_str(), PresentOneFrame, worst, size)
             ->Unit(benchmark::kMicrosecond);
     }
+    RegisterScreens();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -253,8 +253,7 @@ void SleepMs(std::int64_t ms) {
 // Shows the frame at once, then sleeps until the next refresh tick of the
 // display (ticks counted from the first present). No events are taken.
 void PresentFrame() {
-    Backend& s = State();
-    if (s.view != nullptr) s.view->repaint(FieldInView());
+    ShowFrame();
 
     static std::optional<Clock::time_point> tickOrigin;
     const Clock::time_point now = Clock::now();
@@ -335,8 +334,13 @@ void RaiseGameWindow() {
 
 void ShutDownWindow() {
     Backend& s = State();
-    s.pass.reset();
+    s.inPass = false;
+    s.frames.recording.Clear();
+    s.frames.painted = 0;
     s.backBuffer = QImage();
+    ForgetFrames();
+    s.frames.measures.Clear();
+    s.frames.widgetPaints = nullptr;  // goes with the application
     s.screenOpen = false;
     s.reshapePending = false;
     s.shown = QSize();

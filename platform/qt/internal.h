@@ -4,7 +4,9 @@
 #include "platform/common/key_table.h"
 #include "platform/pads/controllers.h"
 #include "platform/platform.h"
+#include "platform/qt/draw_list.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/text_cache.h"
 
 #include <QAction>
 #include <QByteArray>
@@ -81,6 +83,40 @@ protected:
 inline constexpr char ApplicationMenuTitle[] = "ZORVANDER";
 inline constexpr char AboutItemText[] = "About ZORVANDER";
 
+// A prepared font and what every text in it needs: its serial (a new one
+// at every PrepareFont, so that what was kept of a font is never taken for
+// another's), its height and ascent.
+struct FontEntry {
+    QFont font;
+    std::uint64_t serial = 0;
+    double height = 0.0;
+    double ascent = 0.0;
+    int face = -1;  // FaceChanges
+};
+
+// What the drawing keeps from frame to frame (drawing.cpp), and what of it
+// the window has been shown (screen.cpp).
+struct Frames {
+    // Off: every call is painted as it comes and nothing is kept.
+    bool cache = true;
+    DrawList recording;       // the calls since the last frame ended
+    std::size_t painted = 0;  // how many of them are painted
+    bool intact = true;       // no reshape since the recording began
+    DrawList last;            // the calls of the last frame
+    bool holdsLast = false;   // the back buffer holds what they paint, and only that
+    TextMeasures measures;
+    TextImages images;
+    std::size_t imagesBudget = 0;  // SetTextImagesBudget; 0: by the buffer's size
+    FaceChanges faces;
+    DrawnPlaces places;
+    int emojiFace = -2;                 // -2: not looked up yet
+    QObject* widgetPaints = nullptr;    // notes the other widgets' paints
+    // The window shows the back buffer but for the pixels in unshown.
+    bool windowCurrent = false;
+    Damage unshown;
+    bool presenting = false;  // PresentFrame is repainting the view
+};
+
 struct MenuItem {
     int identifier = 0;
     QAction* action = nullptr;
@@ -133,17 +169,34 @@ struct Backend {
 
     // drawing: the back buffer holds the field, at the scale.
     QImage backBuffer;
-    std::unique_ptr<QPainter> pass;
+    bool inPass = false;  // between BeginDrawing and EndDrawing
     bool textTransparent = false;
-    std::map<int, QFont> fonts;
+    std::map<int, FontEntry> fonts;
+    std::uint64_t fontSerials = 0;
     int currentFont = -1;
     std::vector<DrawnText> texts;  // of the current pass
+    Frames frames;
 };
 
 Backend& State();
 void PushRaw(const RawEvent& event);
 // Builds the bar and its application menu on the window.
 void CreateMenuBar();
+// ---------------------------------------------------------------- drawing
+// (drawing.cpp)
+
+// The font of texts whose font was never prepared, and a font's entry.
+QFont DefaultFont();
+FontEntry MakeFontEntry(const QFont& font, std::uint64_t serial);
+// Paints the calls recorded and not painted yet, as they are. Whatever
+// reads or reshapes the back buffer calls it first: the present, the
+// view's paint, ShapeBackBuffer, the inspection.
+void PaintPending();
+// The back buffer no longer holds what the last frame's calls paint, at
+// the scale the kept texts were drawn at (ShapeBackBuffer): the next frame
+// is painted whole, and shown whole.
+void ForgetFrames();
+
 // ---------------------------------------------------------------- showing
 // (screen.cpp)
 
@@ -160,9 +213,12 @@ void ShapeBackBuffer();
 // The view's size (or its screen's pixel ratio) changed, or full screen
 // came or went.
 void FollowShownSize();
-// The part of the view the field covers (logical pixels): what
-// PresentFrame repaints.
+// The part of the view the field covers (logical pixels).
 QRect FieldInView();
+// Shows the frame in the view: repaints the part of it the frames since
+// the last call changed (the whole field when the window may show
+// something else), nothing when no pixel changed. PresentFrame.
+void ShowFrame();
 // Keys of the window rather than the game: F11 (full screen), F10 and the
 // menus' mnemonics while the bar is hidden. True when the key was taken.
 bool TakeWindowKey(const QKeyEvent& event);

@@ -66,8 +66,29 @@ double Scale();
 void PaintShownFrame(QImage& frame);
 
 // The surface the drawing operations paint: the field at the scale (its
-// device pixel ratio is the scale).
+// device pixel ratio is the scale), with every call made so far painted.
 const QImage& BackBuffer();
+
+// The drawing cache, on unless turned off: a frame is painted only where
+// its calls differ from the last frame's, a text drawn again over the
+// pixels it was drawn over before is copied from that drawing, text
+// measures are remembered, and the window is repainted only where the
+// frame changed. It changes no pixel of any frame. Off, every call is
+// painted as it comes and the whole field is presented. For the tests
+// (frames with and without it) and the benchmarks. Either way everything
+// kept is forgotten.
+void SetDrawingCache(bool on);
+// Forgets what the cache kept of frames and texts, as a new scale does
+// (the text measures stay): the next frame is painted and shown whole,
+// every text drawn afresh.
+void ForgetDrawingCache();
+// The bytes the kept texts may take, beyond which the least recently used
+// are forgotten; 0 gives back the budget that follows the back buffer's
+// size. For the tests.
+void SetTextImagesBudget(std::size_t bytes);
+// The device pixels of the back buffer that DrawString(text, x, y) may
+// change, in the font in use, its box aside.
+QRect TextReach(const std::string& text, int x, int y);
 // The font PrepareFont made for this number (a default font when none).
 QFont PreparedFont(int number);
 

@@ -126,6 +126,7 @@ double Scale() { return State().scale; }
 
 void ShapeBackBuffer() {
     Backend& s = State();
+    PaintPending();
     s.reshapePending = false;
     s.field = FieldRectFor(s.shown);
     s.scale = s.field.isEmpty() ? 1.0 : ScaleFor(s.shown);
@@ -144,6 +145,7 @@ void ShapeBackBuffer() {
         }
     }
     s.backBuffer = std::move(image);
+    ForgetFrames();
 }
 
 void FollowShownSize() {
@@ -152,7 +154,7 @@ void FollowShownSize() {
     const QSize shown = ShownAreaInView().size();
     if (shown == s.shown && !s.backBuffer.isNull()) return;
     s.shown = shown;
-    if (s.pass) {
+    if (s.inPass) {
         s.reshapePending = true;
         return;
     }
@@ -165,6 +167,7 @@ void SetShownSize(int width, int height) {
 }
 
 void PaintShown(QPainter& painter, qreal ratio) {
+    PaintPending();
     const Backend& s = State();
     painter.save();
     // Device pixels from here on, so the field is copied pixel for pixel.
@@ -192,19 +195,29 @@ void PaintShownFrame(QImage& frame) {
 
 // ---------------------------------------------------------------- the view
 
-void GameView::paintEvent(QPaintEvent*) {
+void GameView::paintEvent(QPaintEvent* event) {
+    // Painted for the window system (shown, exposed, resized): the next
+    // present shows the whole field.
+    if (!State().frames.presenting) State().frames.windowCurrent = false;
     QPainter painter(this);
     const qreal ratio = devicePixelRatio();
     const QRect area = ShownAreaInView();
     // Whatever of the view the shown area leaves out (a shown size set by
     // SetShownSize) is black.
     const QRegion outside = QRegion(QRect(QPoint(0, 0), DeviceSize(size(), ratio))) - QRegion(area);
-    painter.save();
-    painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio), true);
-    for (const QRect& part : outside) painter.fillRect(part, Qt::black);
-    painter.restore();
-    painter.translate(area.x() / ratio, area.y() / ratio);
-    PaintShown(painter, ratio);
+    // One rectangle at a time: under a clip of several, Qt spreads the
+    // copy of an image over threads of its own.
+    for (const QRect& rect : event->region()) {
+        painter.save();
+        painter.setClipRect(rect);
+        painter.save();
+        painter.setWorldTransform(QTransform::fromScale(1.0 / ratio, 1.0 / ratio), true);
+        for (const QRect& part : outside) painter.fillRect(part, Qt::black);
+        painter.restore();
+        painter.translate(area.x() / ratio, area.y() / ratio);
+        PaintShown(painter, ratio);
+        painter.restore();
+    }
 }
 
 void GameView::resizeEvent(QResizeEvent* event) {
@@ -229,13 +242,45 @@ void PointerMoved() {
     s.pointerTimer->start(PointerShownMs);
 }
 
-// The part of the view the field covers, for presenting a frame.
+namespace {
+
+// The logical pixels of the view that show a rectangle of the back buffer.
+QRect InView(const QRect& device) {
+    const Backend& s = State();
+    const qreal ratio = s.view->devicePixelRatio();
+    const QRectF shown = QRectF(device.translated(s.field.topLeft() + ShownAreaInView().topLeft()));
+    return QRectF(shown.topLeft() / ratio, shown.size() / ratio).toAlignedRect();
+}
+
+}  // namespace
+
 QRect FieldInView() {
     const Backend& s = State();
     if (s.view == nullptr) return {};
-    const qreal ratio = s.view->devicePixelRatio();
-    const QRectF field = QRectF(s.field.translated(ShownAreaInView().topLeft()));
-    return QRectF(field.topLeft() / ratio, field.size() / ratio).toAlignedRect();
+    return InView(QRect(QPoint(0, 0), s.field.size()));
+}
+
+void ShowFrame() {
+    PaintPending();
+    Backend& s = State();
+    Frames& f = s.frames;
+    if (s.view == nullptr) return;
+    if (!s.view->isVisible()) {
+        f.windowCurrent = false;
+        return;
+    }
+    QRegion changed;
+    if (!f.cache || !f.windowCurrent) {
+        changed = FieldInView();
+    } else {
+        for (const QRect& rect : f.unshown.rects()) changed += InView(rect);
+    }
+    f.unshown.Clear();
+    if (changed.isEmpty()) return;
+    f.presenting = true;
+    s.view->repaint(changed);
+    f.presenting = false;
+    f.windowCurrent = true;
 }
 
 // ---------------------------------------------------------------- window

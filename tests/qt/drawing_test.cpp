@@ -81,14 +81,14 @@ TEST_F(DrawingTest, FillRectCoversExactlyItsPixels) {
 // screen (the suite also runs with QT_SCALE_FACTOR=2).
 TEST_F(DrawingTest, BackBufferIsAtTheDevicePixelRatio) {
     const qreal ratio = qtbackend::GameWindowWidget()->devicePixelRatio();
+    FillRect(10, 10, 3, 2, Red);
+    DrawLine(20, 10, 3, 3, Red);
     const QImage& image = qtbackend::BackBuffer();
     RecordProperty("ratio", std::to_string(ratio));
     EXPECT_EQ(image.devicePixelRatio(), ratio);
     EXPECT_EQ(image.size(), QSize(static_cast<int>(800 * ratio), static_cast<int>(600 * ratio)));
     if (ratio != std::floor(ratio)) GTEST_SKIP() << "fractional ratio";
     const int r = static_cast<int>(ratio);
-    FillRect(10, 10, 3, 2, Red);
-    DrawLine(20, 10, 3, 3, Red);
     for (int dy = 0; dy < 20 * r; ++dy) {
         for (int dx = 0; dx < 30 * r; ++dx) {
             const int x = dx / r, y = dy / r;
@@ -334,6 +334,67 @@ TEST_F(TextTest, CoffinEmojiIsPainted) {
         EXPECT_GE(px, 99);
         EXPECT_LE(px, 100 + w);
     }
+}
+
+// The device pixels of the back buffer whose colour differs between two
+// images of it.
+std::vector<QPoint> Changed(const QImage& before, const QImage& after) {
+    std::vector<QPoint> changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) changed.emplace_back(x, y);
+    return changed;
+}
+
+// What the drawing cache keeps of a text and compares before copying it is
+// its reach: every pixel any text of the game's fonts changes lies inside
+// it, drawn over black and over white, at whole, fractional and shrinking
+// scales, also half off the surface.
+TEST_F(TextTest, EveryPixelATextChangesIsInsideItsReach) {
+    struct Case {
+        int font;
+        const char* text;
+        int x, y;
+    };
+    const Case cases[] = {
+        {0, "ZORVANDER", 37, 19},
+        {1, "Press Return to Play", 236, 501},
+        {1, "WWWWWWWWWWWWWWWW: 99999999", 5, 200},
+        {2, "GAME OVER", 245, 31},
+        {2, "\xE2\x9A\xB0\xEF\xB8\x8F", 368, 171},
+        {3, "Use \xE2\x86\x90 \xE2\x86\x92 to move, space to fire", 270, 320},
+        {3, "Famous Zorvanders", -40, 120},
+        {4, "Score: 1250", 10, 570},
+        {5, "Depth Charges: 17", 760, 590},
+        {5, "150", 503, 306},
+    };
+    const int sizes[][2] = {{116, 1}, {32, 1}, {64, 1}, {16, 1}, {14, 0}, {12, 0}};
+    for (int i = 0; i < 6; ++i) PrepareFont(i, "", sizes[i][0], sizes[i][1] != 0);
+    qtbackend::SetDrawingCache(false);
+    for (const QSize& shown : {QSize(0, 0), QSize(1440, 1080), QSize(600, 450)}) {
+        EndDrawing();
+        qtbackend::SetShownSize(shown.width(), shown.height());
+        ASSERT_TRUE(BeginDrawing());
+        SetTextTransparent();
+        for (const Case& c : cases) {
+            UseFont(c.font);
+            const QRect reach = qtbackend::TextReach(c.text, c.x, c.y);
+            for (const Colour under : {PackColour(0, 0, 0), PackColour(255, 255, 255)}) {
+                ClearFrame(under);
+                const QImage before = qtbackend::BackBuffer().copy();
+                DrawString(c.text, c.x, c.y, Yellow);
+                for (const QPoint& p : Changed(before, qtbackend::BackBuffer())) {
+                    ASSERT_TRUE(reach.contains(p)) << "\"" << c.text << "\" at " << c.x << "," << c.y << " shown at "
+                                                   << shown.width() << "x" << shown.height() << ": device pixel "
+                                                   << p.x() << "," << p.y() << " outside the reach";
+                }
+            }
+        }
+    }
+    EndDrawing();
+    qtbackend::SetShownSize(0, 0);
+    qtbackend::SetDrawingCache(true);
+    ASSERT_TRUE(BeginDrawing());
 }
 
 TEST_F(DrawingTest, PresentShowsTheBackBufferInTheWindow) {
