@@ -382,6 +382,18 @@ def started_over(s):
     return s.window is not None and title_screen(s.grab_content())
 
 
+def watched_at(s, started, length, speed, what):
+    """The watching of short-game.zvr, titled with its name, ends with
+    status 0 after about length / speed seconds from started."""
+    e2e.expect_title(s, "ZORVANDER v1.02 - watching short-game.zvr")
+    if s.wait_exit(timeout=length * 2) != 0:
+        raise Failure(f"{what}: the watching ended with status {s.exit_status}")
+    took = time.monotonic() - started
+    log(f"{what} in {took:.1f} s")
+    if not length / speed * 0.8 <= took <= length / speed + 3:
+        raise Failure(f"{what} in {took:.1f} s, not about {length / speed:.1f} s")
+
+
 def test_watch_like_a_video(s):
     """Watching like a video: the title names the file, Right pressed three
     times watches the game at eight times its pace, and Home starts it over
@@ -396,13 +408,7 @@ def test_watch_like_a_video(s):
     started = time.monotonic()
     for _ in range(3):
         s.press("Right", hold=0.05)
-    e2e.expect_title(s, "ZORVANDER v1.02 - watching short-game.zvr")
-    if s.wait_exit(timeout=length * 2) != 0:
-        raise Failure(f"the watching ended with status {s.exit_status}")
-    took = time.monotonic() - started
-    log(f"watched at eight times in {took:.1f} s")
-    if not length / 8 * 0.8 <= took <= length / 8 + 3:
-        raise Failure(f"watched at eight times in {took:.1f} s, not about {length / 8:.1f} s")
+    watched_at(s, started, length, 8, "watched at eight times")
 
     s.launch(["--watch", path])
     place = s.geometry()
@@ -414,13 +420,7 @@ def test_watch_like_a_video(s):
     s.screenshot("watch-started-over.png")
     if s.geometry() != place:
         raise Failure(f"started over at {s.geometry()}, the watching was at {place}")
-    e2e.expect_title(s, "ZORVANDER v1.02 - watching short-game.zvr")
-    if s.wait_exit(timeout=length * 2) != 0:
-        raise Failure(f"the watching started over ended with status {s.exit_status}")
-    took = time.monotonic() - restarted
-    log(f"started over, watched at twice the pace in {took:.1f} s")
-    if not length / 2 * 0.8 <= took <= length / 2 + 3:
-        raise Failure(f"started over at twice the pace, watched in {took:.1f} s, not about {length / 2:.1f} s")
+    watched_at(s, restarted, length, 2, "started over, watched at twice the pace")
 
 
 TESTS = {
