@@ -27,7 +27,8 @@ fuzz_compiler
 # forwarding functions and a table of those services alone), built once for
 # both targets and instrumented for coverage.
 echo "$FUZZ_SCRIPT: building $FUZZ_OUT/leaderboard_fuzz and $FUZZ_OUT/leaderboard_file_fuzz"
-fuzz_compile records/leaderboard.cpp platform/common/files.cpp platform/common/folders.cpp platform/dispatch.cpp \
+fuzz_compile records/leaderboard.cpp platform/common/files.cpp platform/common/folders.cpp \
+    platform/common/replacing.cpp platform/dispatch.cpp \
     tests/fuzz/file_services.cpp
 shared=("${FUZZ_OBJECTS[@]}")
 fuzz_compile tests/fuzz/leaderboard_fuzz.cpp tests/fuzz/leaderboard_file_fuzz.cpp

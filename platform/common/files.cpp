@@ -18,6 +18,7 @@
 #include "platform/common/files.h"
 
 #include "platform/common/line_reader.h"
+#include "platform/common/replacing.h"
 
 #include <cerrno>
 #include <csignal>
@@ -29,6 +30,10 @@
 #include <unistd.h>
 
 namespace {
+
+using common::CreateTemporary;
+using common::FolderOf;
+using common::RenameOver;
 
 // A write beyond the file-size limit fails with EFBIG, like a full disk,
 // instead of ending the process with SIGXFSZ. Set once when the program
@@ -74,13 +79,6 @@ int OpenRegular(const std::string& path, int flags) {
     return fd;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // The path a chain of symbolic links leads to (the path itself when it is
 // not a link, or when nothing is there yet); false for a loop or an
 // unreadable link.
@@ -123,26 +121,12 @@ bool CopyTail(int from, off_t offset, int to) {
     }
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // The new bytes into the temporary file, which then replaces the target.
 bool CommitSave(Save& s) {
     if (!WriteAll(s.temporaryFd, s.lines.data(), s.lines.size())) return false;
     if (s.oldFd >= 0 && !CopyTail(s.oldFd, static_cast<off_t>(s.lines.size()), s.temporaryFd)) return false;
     if (::fchmod(s.temporaryFd, s.permissions) != 0) return false;
-    if (::fsync(s.temporaryFd) != 0) return false;
-    const int fd = s.temporaryFd;
-    s.temporaryFd = -1;
-    if (::close(fd) != 0) return false;
-    if (::rename(s.temporary.c_str(), s.target.c_str()) != 0) return false;
-    // The rename is done; a folder that cannot be synced changes nothing.
-    SyncFolder(FolderOf(s.target));
-    return true;
+    return RenameOver(s.temporaryFd, s.temporary, s.target);
 }
 
 // Ends a save session: committed, or abandoned with the temporary file
@@ -176,7 +160,7 @@ bool StartSave(const std::string& path) {
         return false;
     }
     std::string pattern = s.target + ".XXXXXX";
-    s.temporaryFd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    s.temporaryFd = CreateTemporary(pattern);
     if (s.temporaryFd < 0) {
         CloseFd(s.oldFd);
         return false;

@@ -1,5 +1,6 @@
 #include "platform/recording/recorder.h"
 
+#include "platform/common/replacing.h"
 #include "platform/recording/layer.h"
 
 #include <cerrno>
@@ -271,12 +272,6 @@ struct Recorder {
 
 // ---------------------------------------------------------------- opening
 
-// The folder holding the path ("." for a bare name), with its last '/'.
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 // A fresh file for the recording: created at the path, exclusively, so an
 // existing file is never touched (EEXIST). With replace and a file there,
 // a temporary one beside it (".NAME.XXXXXX", with the old file's
@@ -289,8 +284,8 @@ int OpenRecordingFile(const std::string& path, bool replace, std::string& tempor
         errno = EISDIR;
         return -1;
     }
-    std::string name = FolderOf(path) + "." + path.substr(FolderOf(path).size()) + ".XXXXXX";
-    const int beside = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name = common::HiddenBeside(path);
+    const int beside = common::CreateTemporary(name);
     if (beside < 0) return -1;
     struct stat target {};
     if (::stat(path.c_str(), &target) == 0 && ::fchmod(beside, target.st_mode & 07777) != 0) {
@@ -304,19 +299,9 @@ int OpenRecordingFile(const std::string& path, bool replace, std::string& tempor
 // path, the folder synced: from here on the recording is at the path, and
 // until here the old file was. False, with the reason, when a step fails.
 bool ReplaceWith(const std::string& temporary, const std::string& path, int fd, std::string& error) {
-    if (::fsync(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    const std::string folder = FolderOf(path);
-    const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        if (::fsync(dir) != 0) {
-            // The rename is done; a folder that cannot be synced keeps it as the system does.
-        }
-        close(dir);
-    }
-    return true;
+    if (common::RenameOver(fd, temporary, path)) return true;
+    error = std::strerror(errno);
+    return false;
 }
 
 std::string UtcNow() {

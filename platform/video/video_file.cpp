@@ -1,5 +1,7 @@
 #include "platform/video/video_file.h"
 
+#include "platform/common/replacing.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -45,12 +47,6 @@ std::string AvError(int code) {
     return text;
 }
 
-// ".NAME.XXXXXX" beside the path, for mkstemp.
-std::string TemporaryPattern(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, name) + "." + path.substr(name) + ".XXXXXX";
-}
 
 // The frames of sound each packet is made of, for encoders that take any.
 constexpr int AnySoundFrames = 1024;
@@ -317,8 +313,8 @@ bool VideoFile::Fail(const std::string& what, int code) {
 bool VideoFile::Create(const std::string& path) {
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return Fail("it is a folder");
-    std::string name = TemporaryPattern(path);
-    const int fd = mkstemp(name.data());
+    std::string name = common::HiddenBeside(path);
+    const int fd = common::CreateTemporary(name);
     if (fd < 0) return Fail(std::strerror(errno));
     // As any file the game makes: readable by all unless the umask says
     // otherwise (mkstemp makes it private).
@@ -384,11 +380,10 @@ bool VideoFile::Finish() {
     encoders_.reset();
     // On the disk before it takes the name, as the game's saves are.
     const int fd = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool synced = fd >= 0 && fsync(fd) == 0;
-    const int syncError = errno;
+    const bool renamed = fd >= 0 && common::RenameOver(fd, temporary_, path_);
+    const int error = errno;
     if (fd >= 0) close(fd);
-    if (!synced) return Fail(std::strerror(syncError));
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(std::strerror(errno));
+    if (!renamed) return Fail(std::strerror(error));
     temporary_.clear();
     return true;
 }
