@@ -133,56 +133,77 @@ static int Usage(const char* name) {
     return 2;
 }
 
-int main(int argc, char** argv) {
-    unsigned long colour = 0x000032;
-    int spotX = 2, spotY = -3;
-    double timeoutMs = 30000;
+struct Options {
+    unsigned long colour;
+    int spotX, spotY;
+    double timeoutMs;
+    int program;  // the index of PROGRAM in argv
+};
+
+/* The options before PROGRAM; false on a bad one or none left. */
+static int ReadOptions(int argc, char** argv, struct Options* o) {
+    *o = (struct Options){0x000032, 2, -3, 30000, 1};
     int i = 1;
     for (; i + 1 < argc && strncmp(argv[i], "--", 2) == 0; i += 2) {
         if (strcmp(argv[i], "--colour") == 0) {
-            colour = strtoul(argv[i + 1], NULL, 16);
+            o->colour = strtoul(argv[i + 1], NULL, 16);
         } else if (strcmp(argv[i], "--spot") == 0) {
-            if (sscanf(argv[i + 1], "%d,%d", &spotX, &spotY) != 2) return Usage(argv[0]);
+            if (sscanf(argv[i + 1], "%d,%d", &o->spotX, &o->spotY) != 2) return 0;
         } else if (strcmp(argv[i], "--timeout") == 0) {
-            timeoutMs = atof(argv[i + 1]) * 1000;
+            o->timeoutMs = atof(argv[i + 1]) * 1000;
         } else {
-            return Usage(argv[0]);
+            return 0;
         }
     }
-    if (i >= argc) return Usage(argv[0]);
+    o->program = i;
+    return i < argc;
+}
 
+/* Watches the root window for new windows, its background a colour no
+   program measured here paints: a window shows what lay under it until
+   its program paints. */
+static void WatchRoot(Display* display) {
+    XSetErrorHandler(IgnoreErrors);
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSetWindowBackground(display, root, 0xFF00FF);
+    XClearWindow(display, root);
+    XSync(display, False);
+}
+
+/* Starts the program; its pid, or -1. */
+static pid_t Launch(Display* display, char** program) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ConnectionNumber(display));
+        execvp(program[0], program);
+        _exit(127);
+    }
+    if (pid < 0) perror("zv-map-timer: fork");
+    return pid;
+}
+
+int main(int argc, char** argv) {
+    struct Options o;
+    if (!ReadOptions(argc, argv, &o)) return Usage(argv[0]);
+    const char* name = argv[o.program];
     Display* display = XOpenDisplay(NULL);
     if (!display) {
         fprintf(stderr, "zv-map-timer: cannot open the display\n");
         return 1;
     }
-    XSetErrorHandler(IgnoreErrors);
-    const Window root = DefaultRootWindow(display);
-    XSelectInput(display, root, SubstructureNotifyMask);
-    // A window shows what lay under it until its program paints: make that
-    // a colour no program measured here paints.
-    XSetWindowBackground(display, root, 0xFF00FF);
-    XClearWindow(display, root);
-    XSync(display, False);
+    WatchRoot(display);
 
     const double start = NowMs();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        perror("zv-map-timer: fork");
-        return 1;
-    }
-    if (pid == 0) {
-        close(ConnectionNumber(display));
-        execvp(argv[i], argv + i);
-        _exit(127);
-    }
-    const double deadline = start + timeoutMs;
+    const pid_t pid = Launch(display, argv + o.program);
+    if (pid < 0) return 1;
+    const double deadline = start + o.timeoutMs;
     const Window client = WaitMapped(display, pid, deadline);
     const double mapped = NowMs() - start;
     const double mappedCpu = MainThreadCpuMs(pid);
     XWindowAttributes attributes;
     const int drawn = client != 0 && XGetWindowAttributes(display, client, &attributes) &&
-                      WaitColour(display, client, &attributes, spotX, spotY, colour, deadline);
+                      WaitColour(display, client, &attributes, o.spotX, o.spotY, o.colour, deadline);
     const double shown = NowMs() - start;
 
     kill(pid, SIGTERM);
@@ -190,11 +211,11 @@ int main(int argc, char** argv) {
     }
     XCloseDisplay(display);
     if (client == 0) {
-        fprintf(stderr, "zv-map-timer: no window of %s was mapped\n", argv[i]);
+        fprintf(stderr, "zv-map-timer: no window of %s was mapped\n", name);
         return 1;
     }
     if (!drawn) {
-        fprintf(stderr, "zv-map-timer: the window of %s never showed colour %06lx\n", argv[i], colour);
+        fprintf(stderr, "zv-map-timer: the window of %s never showed colour %06lx\n", name, o.colour);
         return 1;
     }
     printf("mapped %.2f drawn %.2f size %dx%d main-thread-cpu %.2f\n", mapped, shown, attributes.width,
