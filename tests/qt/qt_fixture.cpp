@@ -1,5 +1,7 @@
 #include "tests/qt/qt_fixture.h"
 
+#include "platform/qt/internal.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -16,6 +18,9 @@ void OpenTestWindow() {
     ASSERT_TRUE(OpenGameScreen());
     ASSERT_TRUE(BuildMenuBar());
     StartKeyboard();
+    // A test program ends by returning from main, which destroys Qt's font
+    // database: the warm-up thread must have finished with it by then.
+    qtbackend::FinishFontWarmUp();
 }
 
 void ReadyTestWindow() {
