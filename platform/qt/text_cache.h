@@ -14,8 +14,8 @@
 // number of device pixels away, over the same pixels: its glyphs keep their
 // sub-pixel positions, and each pixel is blended on its own. So the last
 // drawing of such a text is also kept by string, font and colour alone, and
-// copied to a new place over the same pixels (MovedTexts), where the
-// drawing's test shows that to hold: TextTest.ATextMovedByWhole...
+// copied to a new place over the same pixels (MovedTexts), which the
+// test of moved texts shows to hold (tests/qt/moved_text_test.cpp).
 #pragma once
 
 #include "platform/qt/draw_list.h"
