@@ -106,6 +106,7 @@ struct Frames {
     bool holdsLast = false;   // the back buffer holds what they paint, and only that
     TextMeasures measures;
     TextImages images;
+    MovedTexts moved;
     std::size_t imagesBudget = 0;  // SetTextImagesBudget; 0: by the buffer's size
     FaceChanges faces;
     DrawnPlaces places;

@@ -215,10 +215,53 @@ void DrawText(const DrawOp& op, QPainter& p, const QRect* clip) {
     if (clip != nullptr) p.setClipping(false);
 }
 
+// A text copied to a new place rather than drawn there: one Qt draws from
+// its glyph cache (plain runs, not outlines) at a whole scale up to this,
+// its reach whole inside the buffer there and where it was drawn, so that
+// neither was clipped by the buffer's edge.
+constexpr double MostMovedScale = 3.0;
+
+bool Movable(const DrawOp& op) {
+    const double scale = State().scale;
+    const QRect inside = State().backBuffer.rect().adjusted(1, 1, -1, -1);
+    return !op.outline && op.face >= 0 && op.emojiFace < 0 && scale == std::floor(scale) && scale >= 1.0 &&
+           scale <= MostMovedScale && inside.contains(op.reach);
+}
+
+// Copies the text's last drawing at another place (MovedTexts) when it was
+// drawn in grey levels over the pixels now under it, moved; true when done.
+bool CopyMoved(const DrawOp& op, const QRect& area) {
+    Backend& s = State();
+    const TextImage* last = s.frames.moved.Find(op);
+    if (last == nullptr || !last->Grey() || last->Reach().size() != op.reach.size()) return false;
+    const QPoint shift = op.reach.topLeft() - last->Reach().topLeft();
+    if (shift != (QPoint(op.x, op.y) - last->Place()) * static_cast<int>(s.scale)) return false;
+    if (!last->DrawnOver(s.backBuffer, area, shift)) return false;
+    last->CopyTo(s.backBuffer, area, shift);
+    return true;
+}
+
+// Draws the text inside area, kept in image (its second drawing here, over
+// its whole reach) and as the text's last drawing when it may move.
+void DrawAndKeep(DrawOp& op, const QRect& area, TextImage* image, bool movable, LazyPainter& painter) {
+    Backend& s = State();
+    const bool whole = area == op.reach;
+    TextImage* kept = image != nullptr && whole ? image : nullptr;
+    TextImage* moved = movable && whole ? &s.frames.moved.Slot(op) : nullptr;
+    if (kept == nullptr) kept = moved;
+    if (kept != nullptr) kept->TakeBefore(s.backBuffer, op.reach);
+    DrawText(op, painter.Get(), whole ? nullptr : &area);
+    if (kept == nullptr) return;
+    kept->TakeAfter(s.backBuffer);
+    kept->stamp = op.drawnAt;
+    if (kept == image) s.frames.images.Kept(*image);
+    if (moved != nullptr && kept != moved) *moved = *kept;
+}
+
 // The box, then the text: copied when the same text was drawn here before
 // over the same pixels (and, drawn as outlines, with nothing loaded in its
-// faces since), else drawn (and kept, from its second drawing over its
-// whole reach on).
+// faces since) or elsewhere over the same pixels moved, else drawn (and
+// kept, from its second drawing over its whole reach on).
 void PaintText(DrawOp& op, LazyPainter& painter) {
     Backend& s = State();
     if (op.box) FillDevice(op.boxRect, op.background);
@@ -228,28 +271,21 @@ void PaintText(DrawOp& op, LazyPainter& painter) {
         DrawText(op, painter.Get(), nullptr);
         return;
     }
-    TextImages& images = s.frames.images;
-    TextImage* image = images.Find(op);
+    TextImage* image = s.frames.images.Find(op);
     const bool settled = !op.outline || (image != nullptr && image->stamp == FaceChangesOf(op));
     if (image != nullptr && settled && image->DrawnOver(s.backBuffer, area)) {
         image->CopyTo(s.backBuffer, area);
         op.drawnAt = image->stamp;
         return;
     }
-    const bool whole = area == op.reach;
-    const bool keep = image != nullptr && whole;
-    if (keep) image->TakeBefore(s.backBuffer, op.reach);
     op.drawnAt = FaceChangesOf(op);
-    DrawText(op, painter.Get(), whole ? nullptr : &area);
+    const bool movable = Movable(op);
+    if (!movable || !CopyMoved(op, area)) DrawAndKeep(op, area, image, movable, painter);
     // Outlines load no glyph into Qt's cache, nor does a text drawn again
-    // where it was drawn whole before.
-    const bool newPlace = !whole || s.frames.places.First(op);
+    // where it was drawn whole before. A moved text's copy counts as its
+    // drawing.
+    const bool newPlace = area != op.reach || s.frames.places.First(op);
     NoteFaces(newPlace && !op.outline && op.face >= 0, op.face, op.emojiFace >= 0);
-    if (keep) {
-        image->TakeAfter(s.backBuffer);
-        image->stamp = op.drawnAt;
-        images.Kept(*image);
-    }
 }
 
 // ---------------------------------------------------------------- frames
@@ -341,6 +377,7 @@ void ForgetFrames() {
     f.windowCurrent = false;
     f.unshown.Clear();
     f.images.Clear();
+    f.moved.Clear();
     f.places.Clear();
     // Room for the title's texts in every colour and brightness they take.
     const std::size_t budget = TextImagesBase + 2 * static_cast<std::size_t>(State().backBuffer.sizeInBytes());

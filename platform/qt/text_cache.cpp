@@ -17,19 +17,26 @@ constexpr std::size_t MostPlaces = 8192;
 // Unchanged pixels this few between two changed ones are kept with them:
 // fewer, longer runs (writing an unchanged pixel again changes nothing).
 constexpr int RunGap = 6;
+// Moved texts kept before all are forgotten (labels, floating texts).
+constexpr std::size_t MostMoved = 256;
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
     return h;
 }
 
-std::uint64_t KeyOf(const DrawOp& op) {
+std::uint64_t TextKeyOf(const DrawOp& op) {
     std::uint64_t h = std::hash<std::string_view>{}(op.text);
     h = Mix(h, op.font);
-    h = Mix(h, op.colour);
-    h = Mix(h, static_cast<std::uint32_t>(op.x));
+    return Mix(h, op.colour);
+}
+
+std::uint64_t KeyOf(const DrawOp& op) {
+    const std::uint64_t h = Mix(TextKeyOf(op), static_cast<std::uint32_t>(op.x));
     return Mix(h, static_cast<std::uint32_t>(op.y));
 }
+
+bool IsGrey(QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c); }
 
 const QRgb* Row(const QImage& image, int y) { return reinterpret_cast<const QRgb*>(image.constScanLine(y)); }
 
@@ -96,8 +103,10 @@ bool DrawnPlaces::First(const DrawOp& op) {
 
 // ---------------------------------------------------------------- one image
 
-bool TextImage::Of(const DrawOp& op) const {
-    return font_ == op.font && colour_ == op.colour && x_ == op.x && y_ == op.y && text_ == op.text;
+bool TextImage::Of(const DrawOp& op) const { return x_ == op.x && y_ == op.y && SameText(op); }
+
+bool TextImage::SameText(const DrawOp& op) const {
+    return font_ == op.font && colour_ == op.colour && text_ == op.text;
 }
 
 void TextImage::Become(const DrawOp& op) {
@@ -107,35 +116,38 @@ void TextImage::Become(const DrawOp& op) {
     x_ = op.x;
     y_ = op.y;
     kept_ = false;
+    grey_ = false;
     before_ = {};
     runs_ = {};
     pixels_ = {};
 }
 
-bool TextImage::DrawnOver(const QImage& buffer, const QRect& area) const {
-    if (!kept_ || !reach_.contains(area)) return false;
+bool TextImage::DrawnOver(const QImage& buffer, const QRect& area, QPoint shift) const {
+    const QRect reach = reach_.translated(shift);
+    if (!kept_ || !reach.contains(area)) return false;
     const int width = area.width();
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const QRgb* row = Row(buffer, y) + area.left();
         if (uniform_) {
             if (!AllAre(row, width, under_)) return false;
         } else {
-            const QRgb* kept = before_.data() + std::size_t(y - reach_.top()) * reach_.width() + (area.left() - reach_.left());
+            const QRgb* kept = before_.data() + std::size_t(y - reach.top()) * reach.width() + (area.left() - reach.left());
             if (std::memcmp(row, kept, sizeof(QRgb) * std::size_t(width)) != 0) return false;
         }
     }
     return true;
 }
 
-void TextImage::CopyTo(QImage& buffer, const QRect& area) const {
+void TextImage::CopyTo(QImage& buffer, const QRect& area, QPoint shift) const {
     for (const Run& run : runs_) {
-        const int y = reach_.top() + run.row;
+        const int y = reach_.top() + run.row + shift.y();
         if (y < area.top() || y > area.bottom()) continue;
-        const int from = std::max(run.left, area.left());
-        const int to = std::min(run.left + run.length, area.right() + 1);
+        const int left = run.left + shift.x();
+        const int from = std::max(left, area.left());
+        const int to = std::min(left + run.length, area.right() + 1);
         if (from >= to) continue;
         auto* row = reinterpret_cast<QRgb*>(buffer.scanLine(y));
-        std::memcpy(row + from, pixels_.data() + run.offset + (from - run.left), sizeof(QRgb) * std::size_t(to - from));
+        std::memcpy(row + from, pixels_.data() + run.offset + (from - left), sizeof(QRgb) * std::size_t(to - from));
     }
 }
 
@@ -163,10 +175,17 @@ void TextImage::TakeBefore(const QImage& buffer, const QRect& reach) {
 
 void TextImage::TakeAfter(const QImage& buffer) {
     const int width = reach_.width();
+    bool partial = false;
+    bool coloured = false;
     for (int y = reach_.top(); y <= reach_.bottom(); ++y) {
         const QRgb* row = Row(buffer, y) + reach_.left();
         const QRgb* under = uniform_ ? nullptr : before_.data() + std::size_t(y - reach_.top()) * width;
         auto changed = [&](int i) { return row[i] != (under != nullptr ? under[i] : under_); };
+        for (int i = 0; i < width; ++i) {
+            if (!changed(i) || !IsGrey(under != nullptr ? under[i] : under_)) continue;
+            coloured = coloured || !IsGrey(row[i]);
+            partial = partial || row[i] != colour_;
+        }
         for (int i = 0; i < width;) {
             if (!changed(i)) {
                 ++i;
@@ -183,6 +202,7 @@ void TextImage::TakeAfter(const QImage& buffer) {
     runs_.shrink_to_fit();
     pixels_.shrink_to_fit();
     kept_ = true;
+    grey_ = IsGrey(colour_) && partial && !coloured;
 }
 
 std::size_t TextImage::Bytes() const {
@@ -237,6 +257,20 @@ void TextImages::Forget(const TextImage* spare) {
         bytes_ -= found->second.counted;
         images_.erase(found);
     }
+}
+
+// ---------------------------------------------------------------- moved texts
+
+const TextImage* MovedTexts::Find(const DrawOp& op) const {
+    const auto found = images_.find(TextKeyOf(op));
+    return found != images_.end() && found->second.Kept() && found->second.SameText(op) ? &found->second : nullptr;
+}
+
+TextImage& MovedTexts::Slot(const DrawOp& op) {
+    if (images_.size() >= MostMoved && images_.find(TextKeyOf(op)) == images_.end()) images_.clear();
+    TextImage& image = images_[TextKeyOf(op)];
+    image.Become(op);
+    return image;
 }
 
 }  // namespace qtbackend

@@ -8,12 +8,21 @@
 // changed are kept with the pixels under it, and when those match, the kept
 // ones are copied instead of drawing the text. Nothing is assumed about
 // how Qt blends text; a text drawn over other pixels is drawn afresh.
+//
+// A text that moves (a submarine's label) is seldom drawn twice at one
+// place. Qt draws a text from its glyph cache the same at any place a whole
+// number of device pixels away, over the same pixels: its glyphs keep their
+// sub-pixel positions, and each pixel is blended on its own. So the last
+// drawing of such a text is also kept by string, font and colour alone, and
+// copied to a new place over the same pixels (MovedTexts), which the
+// test of moved texts shows to hold (tests/qt/moved_text_test.cpp).
 #pragma once
 
 #include "platform/qt/draw_list.h"
 
 #include <QFont>
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QRectF>
 #include <QString>
@@ -103,14 +112,25 @@ class TextImage {
 public:
     // This image is of that call (string, font, colour, place).
     bool Of(const DrawOp& op) const;
+    // Of the same string, font and colour, at any place.
+    bool SameText(const DrawOp& op) const;
+    // Where the call was made (surface pixels), and the device pixels
+    // kept around it.
+    QPoint Place() const { return {x_, y_}; }
+    const QRect& Reach() const { return reach_; }
+    // Qt drew the kept text in grey levels, as the test of moved texts
+    // draws them: its colour is grey, and every pixel it changed over a
+    // grey pixel became grey, some of them between the two (where a text
+    // drawn with sub-pixel colours gets colours of its own).
+    bool Grey() const { return grey_; }
     // Becomes an image of that call, with no pixels kept.
     void Become(const DrawOp& op);
     bool Kept() const { return kept_; }
-    // The pixels of area (inside the reach) are those the kept drawing was
-    // made over.
-    bool DrawnOver(const QImage& buffer, const QRect& area) const;
-    // Writes the kept drawing's pixels of area.
-    void CopyTo(QImage& buffer, const QRect& area) const;
+    // The pixels of area (inside the reach moved by shift, in device
+    // pixels) are those the kept drawing was made over, moved by shift.
+    bool DrawnOver(const QImage& buffer, const QRect& area, QPoint shift = {}) const;
+    // Writes the kept drawing's pixels, moved by shift, inside area.
+    void CopyTo(QImage& buffer, const QRect& area, QPoint shift = {}) const;
     // Before drawing the text over its whole reach, and after.
     void TakeBefore(const QImage& buffer, const QRect& reach);
     void TakeAfter(const QImage& buffer);
@@ -134,6 +154,7 @@ private:
     QRgb colour_ = 0;
     int x_ = 0, y_ = 0;
     bool kept_ = false;
+    bool grey_ = false;
     QRect reach_;
     // Under the text: one colour (uniform_), or every pixel of the reach.
     bool uniform_ = false;
@@ -165,6 +186,20 @@ private:
     std::size_t bytes_ = 0;
     std::size_t budget_ = 0;
     std::uint64_t uses_ = 0;
+};
+
+// The last drawing of each text (string, font, colour) at any place, kept
+// whole; forgets them all past a bound.
+class MovedTexts {
+public:
+    // The drawing of that text, or null.
+    const TextImage* Find(const DrawOp& op) const;
+    // The image to keep the call's drawing in, in place of the text's last.
+    TextImage& Slot(const DrawOp& op);
+    void Clear() { images_.clear(); }
+
+private:
+    std::unordered_map<std::uint64_t, TextImage> images_;
 };
 
 }  // namespace qtbackend
