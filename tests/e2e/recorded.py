@@ -118,8 +118,13 @@ def lives_shown(img):
     return sum(1 for i in range(6) if img.pixel(335 + 15 * i, 579) == e2e.WHITE)
 
 
+MINE_SPAN = 15  # a mine's circle and spikes, across and down
+
+
 def mines(img):
-    """The centres (x, y) of the mines in the sea."""
+    """The mines in the sea, as groups of touching mine pixels: their
+    centres (x, y) and whether the group is one mine alone (mines released
+    together rise as one cluster, and a cluster takes a life per mine)."""
     pattern, points = bytes(e2e.MINE), []
     for y in range(80, 555, 2):
         row = img.data[y * CONTENT_W * 3:(y + 1) * CONTENT_W * 3]
@@ -136,7 +141,12 @@ def mines(img):
                 break
         else:
             groups.append([(x, y)])
-    return [(sum(x for x, _ in g) / len(g), sum(y for _, y in g) / len(g)) for g in groups]
+    found = []
+    for g in groups:
+        xs, ys = [x for x, _ in g], [y for _, y in g]
+        single = max(xs) - min(xs) < MINE_SPAN + 2 and max(ys) - min(ys) < MINE_SPAN + 2
+        found.append((sum(xs) / len(g), sum(ys) / len(g), single))
+    return found
 
 
 def ship_target(found):
@@ -144,11 +154,11 @@ def ship_target(found):
     other mine in the columns the hull covers that could reach the ship
     within a few seconds of it, since a hit does not stop the next one);
     with none alone, as far from every mine as the sea allows."""
-    for x, y in sorted(found, key=lambda m: m[1]):
-        if all((mx, my) == (x, y) or abs(mx - x) > 120 or my - y > 80 for mx, my in found):
+    for x, y, single in sorted(found, key=lambda m: m[1]):
+        if single and all((mx, my) == (x, y) or abs(mx - x) > 120 or my - y > 80 for mx, my, _ in found):
             return x
     return max(range(60, CONTENT_W - 59, 20),
-               key=lambda c: min((abs(c - mx) for mx, _ in found), default=CONTENT_W))
+               key=lambda c: min((abs(c - mx) for mx, _, _ in found), default=CONTENT_W))
 
 
 def steer_over_mines(s, path):
