@@ -20,7 +20,7 @@ export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config git ca-certificates
     debian-archive-keyring dpkg-dev
-    qt6-base-dev libgl-dev fonts-dejavu-core
+    qt6-base-dev libgl-dev libxcb1-dev fonts-dejavu-core
     libsdl2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang

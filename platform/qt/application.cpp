@@ -3,6 +3,7 @@
 // while NextWindowEvent (or a modal dialog) lets Qt process them.
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/x_window.h"
 
 
 #include <QApplication>
@@ -354,6 +355,7 @@ void ShutDownWindow() {
     s.aboutAction = nullptr;
     s.quitAction = nullptr;
     s.view = nullptr;
+    ForgetXWindow();
     delete s.window;
     s.window = nullptr;
     s.raw.clear();

@@ -216,9 +216,13 @@ void ShapeBackBuffer();
 void FollowShownSize();
 // The part of the view the field covers (logical pixels).
 QRect FieldInView();
-// Shows the frame in the view: repaints the part of it the frames since
-// the last call changed (the whole field when the window may show
-// something else), nothing when no pixel changed. PresentFrame.
+// Where the back buffer's top-left shows in the window, in the window's
+// device pixels, at a whole device pixel ratio (x_window.cpp).
+QPoint FieldOriginInWindow(int ratio);
+// Shows the frame in the view: the part of it the frames since the last
+// call changed (the whole field when the window may show something else),
+// put straight on the X window when it can be (x_window.h), else repainted;
+// nothing when no pixel changed. PresentFrame.
 void ShowFrame();
 // Keys of the window rather than the game: F11 (full screen), F10 and the
 // menus' mnemonics while the bar is hidden. True when the key was taken.

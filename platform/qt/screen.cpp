@@ -6,6 +6,7 @@
 // hidden in it, and the menu bar shown there only while a menu is open.
 #include "platform/qt/internal.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/x_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace qtbackend {
 
@@ -260,6 +262,11 @@ QRect FieldInView() {
     return InView(QRect(QPoint(0, 0), s.field.size()));
 }
 
+QPoint FieldOriginInWindow(int ratio) {
+    const Backend& s = State();
+    return s.view->mapTo(s.window, QPoint(0, 0)) * ratio + ShownAreaInView().topLeft() + s.field.topLeft();
+}
+
 void ShowFrame() {
     PaintPending();
     Backend& s = State();
@@ -269,17 +276,17 @@ void ShowFrame() {
         f.windowCurrent = false;
         return;
     }
-    QRegion changed;
-    if (!f.cache || !f.windowCurrent) {
-        changed = FieldInView();
-    } else {
-        for (const QRect& rect : f.unshown.rects()) changed += InView(rect);
-    }
+    const bool whole = !f.cache || !f.windowCurrent;
+    const std::vector<QRect> rects = whole ? std::vector<QRect>{QRect(QPoint(0, 0), s.field.size())} : f.unshown.rects();
     f.unshown.Clear();
-    if (changed.isEmpty()) return;
-    f.presenting = true;
-    s.view->repaint(changed);
-    f.presenting = false;
+    if (rects.empty()) return;
+    if (!PutOnXWindow(rects)) {
+        QRegion changed;
+        for (const QRect& rect : rects) changed += InView(rect);
+        f.presenting = true;
+        s.view->repaint(changed);
+        f.presenting = false;
+    }
     f.windowCurrent = true;
 }
 

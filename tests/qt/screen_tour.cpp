@@ -13,9 +13,13 @@
 #include "shell/shell_internal.h"
 
 #include <QDataStream>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -140,6 +144,48 @@ void DrawTitleAndNewGlyphs(bool withNew) {
     EndDrawing();
 }
 
+// Lets Qt run until done() or a few seconds have passed.
+void WaitFor(const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) : widget_(widget) { widget_->installEventFilter(this); }
+    ~Paints() override { widget_->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// On X, another window over the view for a while: when it goes, the window
+// system exposes the game window, which must show the frame again (the
+// view painted), not older pixels Qt kept. Nothing elsewhere.
+void CoverTheView() {
+    QWidget* view = qtbackend::GameViewWidget();
+    if (QGuiApplication::platformName() != QStringLiteral("xcb") || view == nullptr) return;
+    QWidget cover(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    cover.setGeometry(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+    cover.show();
+    WaitFor([&] { return cover.windowHandle() != nullptr && cover.windowHandle()->isExposed(); });
+    const Paints paints(view);
+    cover.hide();
+    WaitFor([&] { return paints.count > 0; });
+}
+
 // Texts over the last frame: what they paint depends on it.
 void DrawOverLastFrame() {
     if (!BeginDrawing()) return;
@@ -171,6 +217,11 @@ std::vector<Step> Steps(const Scaling& scaling, bool& inWindow) {
         {"play", [] {
              gSession.levelGrace = false;
              Play(10);
+         }},
+        {"play, another window over the view for a while", [] {
+             Play(2);
+             CoverTheView();
+             Play(3);
          }},
         {"busy play, the ship hit", [] {
              bench::Restore(bench::WorstScene());
