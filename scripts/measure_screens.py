@@ -3,8 +3,9 @@
 
     measure_screens.py cpu-share --build DIR [--game PATH] [--seconds S] [--no-game-over] [--no-reference] [--no-sound-server]
     measure_screens.py startup   --build DIR [--game PATH]... [--rounds N] [--no-sound-server]
+    measure_screens.py present-cost --build DIR [--area WxH]... [--seconds S]
 
-Both run a private Xvfb with openbox (tests/e2e/harness.py) and, when
+They run a private Xvfb with openbox (tests/e2e/harness.py) and, when
 `pulseaudio` is installed, a private sound server with a null sink, so the
 sound engine runs on a real output as on a desktop (without one, the audio
 library falls back to its null device, which also runs a thread). They
@@ -15,9 +16,14 @@ cpu-share: the game's CPU share of one core on the title, play (level 1
 after its grace period: the ship and five submarines), pause, leaderboard
 and game-over screens, each taken from the process's own CPU time
 (/proc/PID/stat) over S seconds after a settling second, with its wakeups
-(voluntary context switches of all its threads) and the sound server's
-share; then the same for a bare Qt window of the same size, waiting and
-presenting 60 unchanging frames a second.
+(voluntary context switches of all its threads), the X server's share and
+the sound server's; then the same for a bare Qt window of the same size,
+waiting and presenting 60 unchanging frames a second.
+
+present-cost: what presenting a rectangle of each size 60 times a second
+costs the bare window and the X server, through Qt's repaint and put
+straight on the X window as the game puts a frame that changes little
+(platform/qt/x_window.h): where one way becomes dearer than the other.
 
 startup: for each game given (--game several times) and the bare window in
 turns, exec to the window mapped and to its first frame drawn (the title
@@ -73,19 +79,25 @@ def switches(pid):
     return total, threads
 
 
-def measure(pid, seconds, server=None):
+def measure(pid, seconds, servers):
     """CPU share of one core (%), wakeups per second and threads of pid over
-    seconds; the sound server's share (%) when one runs."""
+    seconds, and the share (%) of each of the servers' pids (the X server,
+    the sound server when one runs; None for none)."""
     ticks0, (woken0, _) = cpu_ticks(pid), switches(pid)
-    server0 = cpu_ticks(server) if server else 0
+    servers0 = [cpu_ticks(server) if server else 0 for server in servers]
     start = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - start
     ticks1, (woken1, threads) = cpu_ticks(pid), switches(pid)
-    server1 = cpu_ticks(server) if server else 0
+    shares = [100.0 * (cpu_ticks(server) - before) / CLOCK_TICKS / elapsed if server else None
+              for server, before in zip(servers, servers0)]
     share = 100.0 * (ticks1 - ticks0) / CLOCK_TICKS / elapsed
-    server_share = 100.0 * (server1 - server0) / CLOCK_TICKS / elapsed if server else None
-    return share, (woken1 - woken0) / elapsed, threads, server_share
+    return (share, (woken1 - woken0) / elapsed, threads, *shares)
+
+
+def servers_of(s, server):
+    """The pids measured beside the program: the X server, the sound server."""
+    return [s.xvfb.pid, server.pid if server else None]
 
 
 # ---------------------------------------------------------------- the sound server
@@ -117,7 +129,7 @@ def sound_name(server):
 def settle_and_measure(s, name, args, server, rows):
     time.sleep(args.settle)
     log(f"measuring {name} for {args.seconds:g} s")
-    rows.append((name,) + measure(s.process.pid, args.seconds, server.pid if server else None))
+    rows.append((name,) + measure(s.process.pid, args.seconds, servers_of(s, server)))
 
 
 def lose_the_game(s):
@@ -164,7 +176,7 @@ def game_screens(s, args, server, rows):
     s.press("p")
     s.wait_content(e2e.play_screen, "play again")
     if not lose_the_game(s):
-        rows.append(("game over (not reached)", None, None, None, None))
+        rows.append(("game over (not reached)", None, None, None, None, None))
         return
     box = s.wait_dialog()
     s.x(["xdotool", "type", "--delay", "60", "cpu share"])
@@ -174,32 +186,37 @@ def game_screens(s, args, server, rows):
     settle_and_measure(s, "game over", args, server, rows)
 
 
+def bare_window_row(s, args, server, name, options, rows):
+    """Runs the bare window with the options and measures it."""
+    process = subprocess.Popen([args.bare_window, *options], env=s.env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL)
+    try:
+        wait_for(lambda: s.x(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
+                             check=False).stdout.strip(), f"the {name} to be mapped", 60)
+        time.sleep(args.settle)
+        log(f"measuring the {name} for {args.seconds:g} s")
+        rows.append((name,) + measure(process.pid, args.seconds, servers_of(s, server)))
+    finally:
+        stop(process)
+
+
 def bare_window_rows(s, args, server, size, rows):
     for name, extra in (("bare Qt window, waiting", []), ("bare Qt window, 60 frames/s", ["--frames"])):
-        process = subprocess.Popen([args.bare_window, "--size", size, *extra], env=s.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   stdin=subprocess.DEVNULL)
-        try:
-            wait_for(lambda: s.x(["xdotool", "search", "--onlyvisible", "--pid", str(process.pid)],
-                                 check=False).stdout.strip(), f"the {name} to be mapped", 60)
-            time.sleep(args.settle)
-            log(f"measuring the {name} for {args.seconds:g} s")
-            rows.append((name,) + measure(process.pid, args.seconds, server.pid if server else None))
-        finally:
-            stop(process)
+        bare_window_row(s, args, server, name, ["--size", size, *extra], rows)
 
 
-def print_rows(title, rows, server):
+def print_rows(title, rows, server, label="screen", width=30):
     print(title)
-    header = f"{'screen':<30} {'CPU share':>10} {'wakeups/s':>10} {'threads':>8}"
+    header = f"{label:<{width}} {'CPU share':>10} {'wakeups/s':>10} {'threads':>8} {'X server':>10}"
     if server:
         header += f" {'sound server':>13}"
     print(header)
-    for name, share, woken, threads, server_share in rows:
+    for name, share, woken, threads, x_share, server_share in rows:
         if share is None:
-            print(f"{name:<30} {'-':>10}")
+            print(f"{name:<{width}} {'-':>10}")
             continue
-        line = f"{name:<30} {share:>8.1f} % {woken:>10.0f} {threads:>8}"
+        line = f"{name:<{width}} {share:>8.1f} % {woken:>10.0f} {threads:>8} {x_share:>8.1f} %"
         if server:
             line += f" {server_share:>11.1f} %"
         print(line)
@@ -223,6 +240,24 @@ def cpu_share(args):
     print_rows(f"CPU share of one core over {args.seconds:g} s per screen, after {args.settle:g} s of settling\n"
                f"(Xvfb with openbox; sound: {sound_name(server)}; load average {load_average()})",
                rows, server)
+
+
+def present_cost(args):
+    """The bare window presenting a rectangle of each size 60 times a second,
+    through Qt's repaint and put straight on the X window, in turns."""
+    rows = []
+    with tempfile.TemporaryDirectory(prefix="zv-measure-") as artefacts:
+        with Session(args.game, artefacts, "present-cost", start_game=False) as s:
+            for area in args.areas:
+                width, height = (int(v) for v in area.split("x"))
+                kib = width * height * 4 / 1024
+                for how, extra in (("Qt's repaint", []), ("put", ["--put"])):
+                    bare_window_row(s, args, None, f"{area} ({kib:.0f} KiB), {how}",
+                                    ["--frames", "--area", area, *extra], rows)
+    print()
+    print_rows(f"A bare Qt window presenting a rectangle 60 times a second, CPU share of one core over "
+               f"{args.seconds:g} s each\n(Xvfb with openbox; load average {load_average()})",
+               rows, None, label="rectangle, presented by", width=36)
 
 
 # ---------------------------------------------------------------- start-up
@@ -287,7 +322,7 @@ def startup(args):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("what", choices=["cpu-share", "startup"])
+    parser.add_argument("what", choices=["cpu-share", "startup", "present-cost"])
     parser.add_argument("--build", required=True, help="the build folder holding the game and the helpers")
     parser.add_argument("--game", action="append", dest="games",
                         help="another game binary to measure (an earlier build, say); startup takes several")
@@ -295,6 +330,8 @@ def main():
     parser.add_argument("--settle", type=float, default=1.0, help="settling time before each measurement")
     parser.add_argument("--rounds", type=int, default=21, help="start-up rounds")
     parser.add_argument("--no-game-over", action="store_true", help="skip losing a game (minutes)")
+    parser.add_argument("--area", action="append", dest="areas",
+                        help="present-cost: a rectangle's size, WxH (several times)")
     parser.add_argument("--no-reference", dest="reference", action="store_false",
                         help="leave out the bare window")
     parser.add_argument("--no-sound-server", dest="sound_server", action="store_false",
@@ -311,7 +348,11 @@ def main():
             return 2
     try:
         e2e.load_menus(os.path.join(build, "tools", "replay", "zv-replay"))
-        cpu_share(args) if args.what == "cpu-share" else startup(args)
+        if args.what == "present-cost":
+            args.areas = args.areas or ["160x80", "320x200", "512x384", "640x480", "800x600"]
+            present_cost(args)
+        else:
+            cpu_share(args) if args.what == "cpu-share" else startup(args)
     except Failure as error:
         print(f"measure_screens.py: {error}", file=sys.stderr)
         return 1

@@ -24,8 +24,11 @@
 
 namespace qtbackend {
 
-// Past this many bytes of changed pixels a present goes through Qt.
-inline constexpr std::size_t MostPutBytes = std::size_t{1} << 20;
+// Past this many bytes of changed pixels a present goes through Qt: in
+// a bare window under Xvfb, sending more cost the client and the X server
+// about as much as Qt's repaint with its wait, or more
+// (scripts/cpu-share.sh --present-cost).
+inline constexpr std::size_t MostPutBytes = std::size_t{512} << 10;
 
 // Puts the device rectangles of the back buffer (each inside it, at most
 // MostPutBytes in all) in the window where the view shows them, and sends
