@@ -1,11 +1,14 @@
-// The rules of the format drawn from the list of services, and its
-// writing: clock readings, answers, texts and the digest. The reading is
-// in reader.cpp.
+// The rules of the format drawn from the list of services, and each part
+// of a file written and read side by side: the header's lines, the end
+// line, the clock readings, the result tokens, and the digest. Reading a
+// whole file, with what holds across its lines, is in reader.cpp.
 #include "platform/recording/format.h"
 
 #include "platform/recording/codec.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace recording {
@@ -13,6 +16,7 @@ namespace recording {
 namespace {
 
 constexpr std::string_view EventLetters("\0mcfno", 6);  // by ShellEventKind, NoEvent never written
+static_assert(EventLetters.size() == static_cast<std::size_t>(ShellEventKind::Other) + 1);
 
 constexpr std::string_view DigestAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -31,11 +35,7 @@ constexpr std::array<signed char, 128> ServiceByLetter = [] {
 constexpr bool LettersAreSound() {
     for (std::size_t i = 0; i < ServiceCount; ++i) {
         const char letter = Rules[i].letter;
-        const bool keeps = Rules[i].kept == Kept::EveryCall || Rules[i].kept == Kept::HomePath ||
-                           Rules[i].kept == Kept::ChangesFromTrue ||
-                           Rules[i].kept == Kept::ChangesFromFalse || Rules[i].kept == Kept::Unusual ||
-                           Rules[i].kept == Kept::PerFontText;
-        if (keeps != (letter != 0) || letter == ShownClockLetter || letter < 0) return false;
+        if (KeepsResults(Rules[i].kept) != (letter != 0) || letter == ShownClockLetter || letter < 0) return false;
         if (letter != 0 && ServiceByLetter[static_cast<std::size_t>(letter)] != static_cast<signed char>(i)) return false;
     }
     return true;
@@ -99,18 +99,116 @@ std::optional<std::size_t> KeyIndex(Key key) {
     return index;
 }
 
-// ---------------------------------------------------------------- writing
+// ---------------------------------------------------------------- the header and the end line
+
+namespace {
+
+constexpr std::size_t MaxDigestFields = 1000;
+
+// A non-empty word of the allowed characters.
+template <typename Allowed>
+bool Word(std::string_view word, Allowed allowed) {
+    return !word.empty() && std::all_of(word.begin(), word.end(), allowed);
+}
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool ReadGame(std::string_view value, Header& header) {
+    if (!Word(value, [](char c) { return Digit(c) || c == '.'; })) return false;
+    header.game = value;
+    return true;
+}
+
+bool ReadDate(std::string_view value, Header& header) {
+    static constexpr std::string_view Shape = "dddd-dd-ddTdd:dd:ddZ";  // 2026-12-16T10:20:30Z
+    bool ok = value.size() == Shape.size();
+    for (std::size_t i = 0; ok && i < Shape.size(); ++i) ok = Shape[i] == 'd' ? Digit(value[i]) : value[i] == Shape[i];
+    if (ok) header.date = value;
+    return ok;
+}
+
+bool ReadDifficulty(std::string_view value, Header& header) {
+    if (!Word(value, Letter)) return false;
+    header.difficulty = value;
+    return true;
+}
+
+std::string DigestNames(const Header& header) {
+    std::string names;
+    for (const std::string& field : header.digestFields) names += (names.empty() ? "" : " ") + field;
+    return names;
+}
+
+bool ReadDigestNames(std::string_view value, Header& header) {
+    if (value.empty()) return true;
+    for (std::string_view name : SplitAt(value, ' ')) {
+        if (!Word(name, [](char c) { return Letter(c) || Digit(c) || c == '.'; }) ||
+            header.digestFields.size() >= MaxDigestFields) {
+            return false;
+        }
+        header.digestFields.emplace_back(name);
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::array<HeaderLine, 4> HeaderLines = {{
+    {"game", [](const Header& h) { return h.game; }, ReadGame, "damaged: the game version", false},
+    {"date", [](const Header& h) { return h.date; }, ReadDate, "damaged: the date", false},
+    {"difficulty", [](const Header& h) { return h.difficulty; }, ReadDifficulty, "damaged: the difficulty", false},
+    {"digest", DigestNames, ReadDigestNames, "damaged: the digest's field names", true},
+}};
 
 std::string HeaderText(const Header& header) {
     std::string text = std::string(Magic) + " " + std::to_string(header.format) + "\n";
-    text += "game " + header.game + "\n";
-    text += "date " + header.date + "\n";
-    text += "difficulty " + header.difficulty + "\n";
-    text += "digest";
-    for (const std::string& field : header.digestFields) text += " " + field;
-    text += "\n";
+    for (const HeaderLine& line : HeaderLines) {
+        const std::string value = line.write(header);
+        text += std::string(line.key) + (value.empty() && line.mayBeEmpty ? "" : " ") + value + "\n";
+    }
     return text;
 }
+
+std::string EndText(const End& end) {
+    std::string text = ".end ";
+    text += end.exited ? "exit " + std::to_string(end.status) : "cut " + end.reason;
+    text += " " + std::to_string(end.presents) + " " + std::to_string(end.clock);
+    if (end.within) text += std::string(" in ") + ServiceName(*end.within) + " " + std::to_string(end.withinCall);
+    return text + "\n";
+}
+
+bool ReadEndLine(std::string_view line, End& end) {
+    const std::vector<std::string_view> words = SplitAt(line, ' ');
+    bool ok = words.size() == 5 || (words.size() == 8 && words[1] == "exit" && words[5] == "in");
+    if (ok && words[1] == "exit") {
+        ok = ParseDecimal(words[2], end.status);
+    } else if (ok && words[1] == "cut") {
+        end.exited = false;
+        end.reason = words[2];
+        ok = words.size() == 5 && Word(end.reason, [](char c) { return c >= 'a' && c <= 'z'; });
+    } else {
+        ok = false;
+    }
+    ok = ok && ParseDecimal(words[3], end.presents) && ParseDecimal(words[4], end.clock);
+    if (ok && words.size() == 8) {
+        end.within = ServiceNamed(words[6]);
+        ok = end.within.has_value() && ParseDecimal(words[7], end.withinCall) && end.withinCall >= 1;
+    }
+    return ok;
+}
+
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t next = text.find(separator, start);
+        parts.push_back(text.substr(start, next == std::string_view::npos ? next : next - start));
+        if (next == std::string_view::npos) return parts;
+        start = next + 1;
+    }
+}
+
+// ---------------------------------------------------------------- clock readings
 
 void AppendClock(std::string& out, const std::vector<std::int64_t>& readings, std::int64_t previous) {
     int same = 0;
@@ -177,19 +275,132 @@ bool ParseClock(std::string_view text, std::int64_t previous, std::vector<std::i
     return true;
 }
 
-void AppendAnswer(std::string& out, bool answer) { out += answer ? '1' : '0'; }
+// ---------------------------------------------------------------- tokens
+//
+// <letter>[key]<answer>[@N]; the text metrics <letter><font>:<value>:<text>;
+// the shown clock k<ms>. The answer by its type: a bool 0/1 (none for an
+// unusual one, which is true), an integer, an escaped text, an event's
+// letter with a menu command's item.
 
-void AppendAnswer(std::string& out, std::int64_t answer) {
+namespace {
+
+void AppendInteger(std::string& out, std::int64_t value) {
     char digits[24];
-    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, answer);
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, end);
 }
 
-void AppendAnswer(std::string& out, const std::string& answer) { AppendEscaped(out, answer); }
+void AppendAnswer(std::string& out, const ServiceRule& rule, const Result& result) {
+    switch (rule.answer) {
+        case Answer::Bool:
+            if (rule.kept != Kept::Unusual) out += result.value != 0 ? '1' : '0';
+            break;
+        case Answer::Text: AppendEscaped(out, result.text); break;
+        case Answer::Event:
+            out += EventLetter(static_cast<int>(result.value));
+            if (result.value == static_cast<int>(ShellEventKind::MenuCommand)) AppendInteger(out, result.item);
+            break;
+        default: AppendInteger(out, result.value); break;
+    }
+}
 
-void AppendAnswer(std::string& out, const ShellEvent& answer) {
-    out += EventLetter(static_cast<int>(answer.kind));
-    if (answer.kind == ShellEventKind::MenuCommand) AppendAnswer(out, answer.item);
+void AppendMetric(std::string& out, const Result& result) {
+    AppendInteger(out, result.value);
+    char number[64];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, result.real);
+    out += ':';
+    out.append(number, ec == std::errc() ? end : number);
+    out += ':';
+    AppendEscaped(out, result.text);
+}
+
+template <typename T>
+bool ReadInteger(std::string_view text, std::int64_t& value) {
+    T number = 0;
+    if (!ParseDecimal(text, number)) return false;
+    value = number;
+    return true;
+}
+
+bool ReadAnswer(const ServiceRule& rule, std::string_view rest, Result& result) {
+    switch (rule.answer) {
+        case Answer::Bool:
+            if (rule.kept == Kept::Unusual) {
+                result.value = 1;
+                return rest.empty();
+            }
+            if (rest != "0" && rest != "1") return false;
+            result.value = rest == "1";
+            return true;
+        case Answer::Int: return ReadInteger<int>(rest, result.value);
+        case Answer::Int64: return ReadInteger<std::int64_t>(rest, result.value);
+        case Answer::Text: return Unescape(rest, result.text);
+        case Answer::Event: {
+            const std::optional<int> kind = rest.empty() ? std::nullopt : EventKindOf(rest[0]);
+            if (!kind) return false;
+            result.value = *kind;
+            if (rest[0] != 'm') return rest.size() == 1;
+            return ReadInteger<int>(rest.substr(1), result.item);
+        }
+        default: return false;
+    }
+}
+
+bool ReadMetric(std::string_view rest, Result& result) {
+    const std::size_t first = rest.find(':');
+    const std::size_t second = first == std::string_view::npos ? first : rest.find(':', first + 1);
+    if (second == std::string_view::npos || !ReadInteger<int>(rest.substr(0, first), result.value)) return false;
+    const std::string_view number = rest.substr(first + 1, second - first - 1);
+    const char* end = number.data() + number.size();
+    const auto [ptr, ec] = std::from_chars(number.data(), end, result.real);
+    if (ec != std::errc() || ptr != end || !std::isfinite(result.real)) return false;
+    return Unescape(rest.substr(second + 1), result.text);
+}
+
+// "@N" at the end of a token; false when malformed.
+bool ReadAt(std::string_view& rest, Result& result) {
+    const std::size_t at = rest.find('@');
+    if (at == std::string_view::npos) return true;
+    if (!ParseDecimal(rest.substr(at + 1), result.at) || result.at < 0) return false;
+    rest = rest.substr(0, at);
+    return true;
+}
+
+bool ReadKey(const ServiceRule& rule, std::string_view& rest, Result& result) {
+    if (!rule.keyed) return true;
+    if (rest.empty() || rest[0] < '0' || rest[0] >= static_cast<char>('0' + KeyCount)) return false;
+    result.key = rest[0] - '0';
+    rest.remove_prefix(1);
+    return true;
+}
+
+}  // namespace
+
+void AppendToken(std::string& out, const Result& result) {
+    out += ' ';
+    out += result.code;
+    if (result.code == ShownClockLetter) return AppendInteger(out, result.value);
+    const ServiceRule& rule = RuleOf(*ServiceOfLetter(result.code));
+    if (rule.kept == Kept::PerFontText) return AppendMetric(out, result);
+    if (rule.keyed) out += static_cast<char>('0' + result.key);
+    AppendAnswer(out, rule, result);
+    if (Numbered(rule.kept) && result.at > 0) {
+        out += '@';
+        AppendInteger(out, result.at);
+    }
+}
+
+bool ReadToken(std::string_view token, Result& result) {
+    if (token.empty()) return false;
+    result.code = token[0];
+    std::string_view rest = token.substr(1);
+    if (result.code == ShownClockLetter) return ParseDecimal(rest, result.value);
+    const std::optional<Service> service = ServiceOfLetter(result.code);
+    if (!service || !KeepsResults(RuleOf(*service).kept)) return false;
+    const ServiceRule& rule = RuleOf(*service);
+    if (rule.kept == Kept::PerFontText) return ReadMetric(rest, result);
+    if (Numbered(rule.kept) && !ReadAt(rest, result)) return false;
+    return ReadKey(rule, rest, result) && ReadAnswer(rule, rest, result);
 }
 
 void AppendEscaped(std::string& out, std::string_view text) { recording::AppendEscaped(out, text, TokenEscapes); }

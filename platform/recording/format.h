@@ -63,6 +63,16 @@ enum class Kept : unsigned char {
     End,               // writes the end line
 };
 
+// The rules that keep results under a letter, and those whose tokens are
+// numbered ("@N") by the call.
+constexpr bool KeepsResults(Kept kept) {
+    return kept == Kept::EveryCall || kept == Kept::HomePath || kept == Kept::ChangesFromTrue ||
+           kept == Kept::ChangesFromFalse || kept == Kept::Unusual || kept == Kept::PerFontText;
+}
+constexpr bool Numbered(Kept kept) {
+    return kept == Kept::ChangesFromTrue || kept == Kept::ChangesFromFalse || kept == Kept::Unusual;
+}
+
 // What watching or replaying does with a call, besides answering it from
 // the file (the list's `played`).
 enum class Played : unsigned char {
@@ -171,7 +181,7 @@ private:
 // The number of a key as a token writes it; none for a value outside Key.
 std::optional<std::size_t> KeyIndex(Key key);
 
-// ---------------------------------------------------------------- reading
+// ---------------------------------------------------------------- a recording, read
 
 struct Header {
     int format = FormatVersion;
@@ -186,10 +196,10 @@ struct Result {
     char code = 0;            // the letter
     int key = 0;              // keyed services
     std::int64_t at = 0;      // the call's number in the frame (change-only and unusual results)
-    std::int64_t value = 0;   // bool 0/1, integer, event kind, font number (w, v), ms (k)
-    std::int64_t item = 0;    // e: MenuCommand's item
-    double real = 0;          // w, v
-    std::string text;         // H, L, T, w, v (unescaped)
+    std::int64_t value = 0;   // bool 0/1, integer, event kind; a text metric's font; the shown clock's ms
+    std::int64_t item = 0;    // an event's MenuCommand item
+    double real = 0;          // a text metric
+    std::string text;         // a text answer; the text measured (unescaped)
 };
 
 struct Frame {
@@ -225,17 +235,26 @@ struct Expectations {
     std::vector<std::string> digestFields;  // the player's fields; empty accepts any
 };
 
-// Reads and checks a whole recording. False with one line in error (no
-// trailing newline) for a file that is not a recording, is of a newer
-// format or another game version, was recorded with other state fields, or
-// is damaged or truncated anywhere.
+// Reads and checks a whole recording (reader.cpp). False with one line in
+// error (no trailing newline) for a file that is not a recording, is of a
+// newer format or another game version, was recorded with other state
+// fields, or is damaged or truncated anywhere.
 bool ReadRecording(std::string_view bytes, const Expectations& expected, Recording& recording,
                    std::string& error);
 
-// ---------------------------------------------------------------- writing
+// ---------------------------------------------------------------- each part, written and read
 
-// The header's lines.
+// The header's lines, each with its newline.
 std::string HeaderText(const Header& header);
+// Its lines after the first, in order: "<key> <value>".
+struct HeaderLine {
+    std::string_view key;
+    std::string (*write)(const Header& header);
+    bool (*read)(std::string_view value, Header& header);  // false: damaged
+    const char* damage;
+    bool mayBeEmpty;  // the value, and the space before it, may be missing
+};
+extern const std::array<HeaderLine, 4> HeaderLines;
 
 // Clock readings as written: a digit d (1..9, 0 for ten) is d readings equal
 // to the previous one; a..z and A..Z a reading 1..26 and 27..52 ms later;
@@ -245,19 +264,27 @@ void AppendClock(std::string& out, const std::vector<std::int64_t>& readings, st
 // reading leaves the 64-bit range.
 bool ParseClock(std::string_view text, std::int64_t previous, std::vector<std::int64_t>& readings);
 
-// A result token's answer, as the kept rule writes it (an unusual bool is
-// the letter alone).
-void AppendAnswer(std::string& out, bool answer);
-void AppendAnswer(std::string& out, std::int64_t answer);
-inline void AppendAnswer(std::string& out, int answer) { AppendAnswer(out, static_cast<std::int64_t>(answer)); }
-void AppendAnswer(std::string& out, const std::string& answer);
-void AppendAnswer(std::string& out, const ShellEvent& answer);
-// The answers Kept::Unusual does not write: false, no event.
+// A result token by its letter's rule: AppendToken writes ' ' and the
+// token, ReadToken reads the token alone (false when it is not well
+// formed). The answers Kept::Unusual does not write are false and no event.
+void AppendToken(std::string& out, const Result& result);
+bool ReadToken(std::string_view token, Result& result);
 inline bool IsUsual(bool answer) { return !answer; }
 inline bool IsUsual(const ShellEvent& answer) { return answer.kind == ShellEventKind::NoEvent; }
 // Texts in tokens: bytes outside '!'..'~' and '%' as %XX (hex, upper case).
 void AppendEscaped(std::string& out, std::string_view text);
 bool Unescape(std::string_view text, std::string& out);
+
+// The end line, with its newline; reading checks its words only.
+//   .end exit <status> <frames> <clock> [in <service> <call>]
+//   .end cut <reason> <frames> <clock>
+std::string EndText(const End& end);
+bool ReadEndLine(std::string_view line, End& end);
+
+// The parts of text between the separators (one for text without any).
+std::vector<std::string_view> SplitAt(std::string_view text, char separator);
+
+// ---------------------------------------------------------------- the digest
 
 // The digest characters for n state fields: the least k with k(k-1)/2 >= n.
 // Field i sits on the i-th pair (a, b) of characters (pairs in the order

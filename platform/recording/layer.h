@@ -52,6 +52,32 @@ const First& FirstOf(const First& first, const Rest&...) {
     return first;
 }
 
+// A typed answer as a result token holds it, and back.
+template <typename R>
+void PutAnswer(Result& result, const R& answer) {
+    if constexpr (std::is_same_v<R, std::string>) {
+        result.text = answer;
+    } else if constexpr (std::is_same_v<R, ShellEvent>) {
+        result.value = static_cast<int>(answer.kind);
+        result.item = answer.item;
+    } else {
+        result.value = static_cast<std::int64_t>(answer);
+    }
+}
+template <typename R>
+R AnswerIn(const Result& result) {
+    if constexpr (std::is_same_v<R, std::string>) {
+        return result.text;
+    } else if constexpr (std::is_same_v<R, ShellEvent>) {
+        ShellEvent event;
+        event.kind = static_cast<ShellEventKind>(result.value);
+        if (event.kind == ShellEventKind::MenuCommand) event.item = static_cast<int>(result.item);
+        return event;
+    } else {
+        return static_cast<R>(result.value);
+    }
+}
+
 // The text metrics given (Kept::PerFontText), by font and text, since
 // each font was prepared.
 class TextMetrics {

@@ -196,26 +196,12 @@ const Result* AtCall(char letter, std::size_t key, std::uint32_t number) {
     return result;
 }
 
-template <typename R>
-R AnswerOf(const Result& result) {
-    if constexpr (std::is_same_v<R, std::string>) {
-        return result.text;
-    } else if constexpr (std::is_same_v<R, ShellEvent>) {
-        ShellEvent event;
-        event.kind = static_cast<ShellEventKind>(result.value);
-        if (event.kind == ShellEventKind::MenuCommand) event.item = static_cast<int>(result.item);
-        return event;
-    } else {
-        return static_cast<R>(result.value);
-    }
-}
-
 // The recorded answer of this call, as the service's rule keeps it.
 template <Service Which, typename R>
 R Recorded(std::optional<std::size_t> key) {
     constexpr ServiceRule rule = RuleOf(Which);
     if constexpr (rule.kept == Kept::EveryCall) {
-        return AnswerOf<R>(Listed(Which));
+        return AnswerIn<R>(Listed(Which));
     } else if constexpr (rule.kept == Kept::HomePath) {
         // The placeholder, or the path a recording of 1.02 holds: a home of the playback's own.
         return Listed(Which).text.empty() ? R{} : R(PlaybackHome);
@@ -224,7 +210,7 @@ R Recorded(std::optional<std::size_t> key) {
         State& s = Play();
         const Result* result = AtCall(rule.letter, *key, s.ledger.Number(Which, *key));
         if constexpr (rule.kept == Kept::Unusual) {
-            return result != nullptr ? AnswerOf<R>(*result) : R{};
+            return result != nullptr ? AnswerIn<R>(*result) : R{};
         } else {
             bool& answer = s.ledger.answers.Of(Which, *key);
             if (result != nullptr) answer = result->value != 0;

@@ -1,11 +1,11 @@
 // Reading a whole recording and checking every line of it, in steps: the
 // lines, the header, each frame line (its head, then its results), and the
-// end line.
+// end line, with what holds across lines (the order, the counts, the
+// change-only answers). Each line's own words are read by format.cpp.
 #include "platform/recording/codec.h"
 #include "platform/recording/format.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <utility>
 
@@ -13,180 +13,9 @@ namespace recording {
 
 namespace {
 
-constexpr std::size_t HeaderLines = 5;
-constexpr std::size_t MaxDigestFields = 1000;
-
-std::vector<std::string_view> Split(std::string_view line, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t next = line.find(separator, start);
-        if (next == std::string_view::npos) {
-            parts.push_back(line.substr(start));
-            return parts;
-        }
-        parts.push_back(line.substr(start, next - start));
-        start = next + 1;
-    }
-}
-
-// A non-empty word of the allowed characters.
-template <typename Allowed>
-bool Word(std::string_view word, Allowed allowed) {
-    return !word.empty() && std::all_of(word.begin(), word.end(), allowed);
-}
-
-bool Digit(char c) { return c >= '0' && c <= '9'; }
-bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// ---------------------------------------------------------------- the header's lines
-
-bool ReadGame(std::string_view value, Header& header) {
-    if (!Word(value, [](char c) { return Digit(c) || c == '.'; })) return false;
-    header.game = value;
-    return true;
-}
-
-bool ReadDate(std::string_view value, Header& header) {
-    static constexpr std::string_view Shape = "dddd-dd-ddTdd:dd:ddZ";  // 2026-12-16T10:20:30Z
-    bool ok = value.size() == Shape.size();
-    for (std::size_t i = 0; ok && i < Shape.size(); ++i) ok = Shape[i] == 'd' ? Digit(value[i]) : value[i] == Shape[i];
-    if (ok) header.date = value;
-    return ok;
-}
-
-bool ReadDifficulty(std::string_view value, Header& header) {
-    if (!Word(value, Letter)) return false;
-    header.difficulty = value;
-    return true;
-}
-
-bool ReadDigestNames(std::string_view value, Header& header) {
-    if (value.empty()) return true;
-    for (std::string_view name : Split(value, ' ')) {
-        if (!Word(name, [](char c) { return Letter(c) || Digit(c) || c == '.'; }) ||
-            header.digestFields.size() >= MaxDigestFields) {
-            return false;
-        }
-        header.digestFields.emplace_back(name);
-    }
-    return true;
-}
-
-struct HeaderLine {
-    std::string_view key;
-    bool (*read)(std::string_view value, Header& header);
-    const char* damage;
-    bool mayBeEmpty;
-};
-
-constexpr std::array<HeaderLine, 4> HeaderLineKinds = {{
-    {"game", ReadGame, "damaged: the game version", false},
-    {"date", ReadDate, "damaged: the date", false},
-    {"difficulty", ReadDifficulty, "damaged: the difficulty", false},
-    {"digest", ReadDigestNames, "damaged: the digest's field names", true},
-}};
-
-// ---------------------------------------------------------------- tokens
-
+// A token as a message names it.
 std::string Shown(std::string_view token) {
     return std::string(token.substr(0, 40)) + (token.size() > 40 ? "..." : "");
-}
-
-// "@N" at the end of a token; false when malformed.
-bool ReadAt(std::string_view& rest, Result& result) {
-    const std::size_t at = rest.find('@');
-    if (at == std::string_view::npos) return true;
-    if (!ParseDecimal(rest.substr(at + 1), result.at) || result.at < 0) return false;
-    rest = rest.substr(0, at);
-    return true;
-}
-
-// The key's digit of a keyed service.
-bool ReadKey(const ServiceRule& rule, std::string_view& rest, Result& result) {
-    if (!rule.keyed) return true;
-    if (rest.empty() || rest[0] < '0' || rest[0] >= static_cast<char>('0' + KeyCount)) return false;
-    result.key = rest[0] - '0';
-    rest.remove_prefix(1);
-    return true;
-}
-
-bool ReadBool(std::string_view text, std::int64_t& value) {
-    if (text != "0" && text != "1") return false;
-    value = text == "1";
-    return true;
-}
-
-template <typename T>
-bool ReadInteger(std::string_view text, std::int64_t& value) {
-    T number = 0;
-    if (!ParseDecimal(text, number)) return false;
-    value = number;
-    return true;
-}
-
-bool ReadEveryCall(const ServiceRule& rule, std::string_view rest, Result& result) {
-    switch (rule.answer) {
-        case Answer::Bool: return ReadBool(rest, result.value);
-        case Answer::Int: return ReadInteger<int>(rest, result.value);
-        case Answer::Int64: return ReadInteger<std::int64_t>(rest, result.value);
-        case Answer::Text: return Unescape(rest, result.text);
-        default: return false;
-    }
-}
-
-// An unusual bool is true: the letter (and key) alone. An event is its
-// kind's letter, with the item of a menu command.
-bool ReadUnusual(const ServiceRule& rule, std::string_view rest, Result& result) {
-    if (rule.answer == Answer::Bool) {
-        result.value = 1;
-        return rest.empty();
-    }
-    if (rule.answer != Answer::Event || rest.empty()) return false;
-    const std::optional<int> kind = EventKindOf(rest[0]);
-    if (!kind) return false;
-    result.value = *kind;
-    if (rest[0] != 'm') return rest.size() == 1;
-    return ReadInteger<int>(rest.substr(1), result.item);
-}
-
-// <font>:<value>:<text>
-bool ReadMetric(std::string_view rest, Result& result) {
-    const std::vector<std::string_view> parts = Split(rest, ':');
-    if (parts.size() < 3 || !ReadInteger<int>(parts[0], result.value)) return false;
-    const std::string_view number = parts[1];
-    const char* end = number.data() + number.size();
-    const auto [ptr, ec] = std::from_chars(number.data(), end, result.real);
-    if (ec != std::errc() || ptr != end || !std::isfinite(result.real)) return false;
-    return Unescape(rest.substr(parts[0].size() + parts[1].size() + 2), result.text);
-}
-
-// One token, by its letter's rule.
-bool ReadToken(std::string_view token, Result& result) {
-    if (token.empty()) return false;
-    result.code = token[0];
-    std::string_view rest = token.substr(1);
-    if (result.code == ShownClockLetter) return ParseDecimal(rest, result.value);
-    const std::optional<Service> service = ServiceOfLetter(result.code);
-    if (!service) return false;
-    const ServiceRule& rule = RuleOf(*service);
-    switch (rule.kept) {
-        case Kept::EveryCall:
-        case Kept::HomePath: return ReadEveryCall(rule, rest, result);
-        case Kept::ChangesFromTrue:
-        case Kept::ChangesFromFalse: return ReadAt(rest, result) && ReadKey(rule, rest, result) && ReadBool(rest, result.value);
-        case Kept::Unusual: return ReadAt(rest, result) && ReadKey(rule, rest, result) && ReadUnusual(rule, rest, result);
-        case Kept::PerFontText: return ReadMetric(rest, result);
-        default: return false;
-    }
-}
-
-// Written with "@N": the calls of a (letter, key) come in order.
-bool Numbered(char letter) {
-    const std::optional<Service> service = ServiceOfLetter(letter);
-    if (!service) return false;
-    const Kept kept = RuleOf(*service).kept;
-    return kept == Kept::ChangesFromTrue || kept == Kept::ChangesFromFalse || kept == Kept::Unusual;
 }
 
 // ---------------------------------------------------------------- the reader
@@ -217,17 +46,10 @@ private:
 
     // Every line ends with LF; false when the last one does not.
     bool SplitLines() {
-        std::size_t start = 0;
-        while (start < bytes_.size()) {
-            const std::size_t end = bytes_.find('\n', start);
-            if (end == std::string_view::npos) {
-                lines_.push_back(bytes_.substr(start));
-                return false;
-            }
-            lines_.push_back(bytes_.substr(start, end - start));
-            start = end + 1;
-        }
-        return true;
+        lines_ = SplitAt(bytes_, '\n');
+        const bool whole = lines_.back().empty();
+        if (whole) lines_.pop_back();
+        return whole;
     }
 
     bool ReadFormatLine(std::string& error) {
@@ -247,10 +69,10 @@ private:
         return true;
     }
 
-    // Lines 2 to 5: "<key> <value>", in the order of HeaderLineKinds.
+    // Lines 2 to 5: "<key> <value>", in the order of HeaderLines.
     bool ReadHeaderLines(std::string& error) {
-        for (std::size_t i = 0; i < HeaderLineKinds.size(); ++i) {
-            const HeaderLine& kind = HeaderLineKinds[i];
+        for (std::size_t i = 0; i < HeaderLines.size(); ++i) {
+            const HeaderLine& kind = HeaderLines[i];
             const std::size_t number = i + 2;
             if (lines_.size() < number) {
                 return Fail(error, "truncated: the header ends after line " + std::to_string(lines_.size()));
@@ -280,7 +102,7 @@ private:
     }
 
     bool ReadBody(std::string& error) {
-        for (std::size_t i = HeaderLines; i < lines_.size(); ++i) {
+        for (std::size_t i = HeaderLines.size() + 1; i < lines_.size(); ++i) {
             const std::size_t number = i + 1;
             const std::string_view line = lines_[i];
             if (rec_.end) return FailAt(error, number, "damaged: a line after the end line");
@@ -303,27 +125,9 @@ private:
         return true;
     }
 
-    // .end exit <status> <frames> <clock> [in <service> <call>]
-    // .end cut <reason> <frames> <clock>
     bool ReadEnd(std::string_view line, std::size_t number, std::string& error) {
-        const std::vector<std::string_view> words = Split(line, ' ');
         End end;
-        bool ok = words.size() == 5 || (words.size() == 8 && words[1] == "exit" && words[5] == "in");
-        if (ok && words[1] == "exit") {
-            ok = ParseDecimal(words[2], end.status);
-        } else if (ok && words[1] == "cut") {
-            end.exited = false;
-            end.reason = words[2];
-            ok = words.size() == 5 && Word(end.reason, [](char c) { return c >= 'a' && c <= 'z'; });
-        } else {
-            ok = false;
-        }
-        ok = ok && ParseDecimal(words[3], end.presents) && ParseDecimal(words[4], end.clock);
-        if (ok && words.size() == 8) {
-            end.within = ServiceNamed(words[6]);
-            ok = end.within.has_value() && ParseDecimal(words[7], end.withinCall) && end.withinCall >= 1;
-        }
-        if (!ok) return FailAt(error, number, "damaged: the end line");
+        if (!ReadEndLine(line, end)) return FailAt(error, number, "damaged: the end line");
         if (end.presents != static_cast<std::int64_t>(rec_.frames.size())) {
             return FailAt(error, number,
                           "damaged: the end line counts " + std::to_string(end.presents) + " frames, the file holds " +
@@ -334,7 +138,7 @@ private:
     }
 
     bool ReadFrame(std::string_view line, Frame& frame, std::string& error) {
-        const std::vector<std::string_view> tokens = Split(line, ' ');
+        const std::vector<std::string_view> tokens = SplitAt(line, ' ');
         if (!ReadHead(tokens[0], frame, error)) return false;
         return ReadResults(tokens, frame, error);
     }
@@ -371,7 +175,7 @@ private:
             };
             Result result;
             if (!ReadToken(tokens[i], result)) return damaged("");
-            if (Numbered(result.code)) {
+            if (const auto service = ServiceOfLetter(result.code); service && Numbered(RuleOf(*service).kept)) {
                 const auto key = std::make_pair(result.code, result.key);
                 const auto found = lastAt.find(key);
                 if (found != lastAt.end() && result.at <= found->second) return damaged(" is out of order");

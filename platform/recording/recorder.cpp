@@ -4,7 +4,6 @@
 #include "platform/recording/layer.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,9 +102,11 @@ void WriteLine(const std::string& prefix) {
     std::string& line = s.line;
     line = prefix;
     if (s.shown && (s.readings.empty() || s.readings.front() != s.lastReading + *s.shown)) {
-        std::string shown = " ";
-        shown += ShownClockLetter;
-        shown += std::to_string(*s.shown);
+        Result clock;
+        clock.code = ShownClockLetter;
+        clock.value = *s.shown;
+        std::string shown;
+        AppendToken(shown, clock);
         s.tokens.insert(0, shown);
     }
     s.shown.reset();
@@ -120,35 +121,21 @@ void WriteLine(const std::string& prefix) {
     s.ledger.NewLine();
 }
 
-// The tail and the end line; the file is then closed.
-void Finish(const std::string& end) {
+// The tail and the end line, with the frames and the backend's clock;
+// the file is then closed.
+void Finish(End end) {
     State& s = Rec();
     if (s.ended) return;
     s.ended = true;
     WriteLine("~");
-    Write(end);
+    end.presents = s.presents;
+    end.clock = Inner().nowMs();
+    Write(EndText(end));
     if (s.fd >= 0) close(s.fd);
     s.fd = -1;
 }
 
-std::string EndNumbers() { return std::to_string(Rec().presents) + " " + std::to_string(Inner().nowMs()); }
-
 // ---------------------------------------------------------------- results
-
-// A token's head: its letter, and its key for a keyed service.
-void OpenToken(const ServiceRule& rule, std::size_t key) {
-    std::string& tokens = Rec().tokens;
-    tokens += ' ';
-    tokens += rule.letter;
-    if (rule.keyed) tokens += static_cast<char>('0' + key);
-}
-
-// "@N" for a result at the call N > 0 of the line.
-void AppendAt(std::uint32_t call) {
-    if (call == 0) return;
-    Rec().tokens += '@';
-    AppendAnswer(Rec().tokens, static_cast<std::int64_t>(call));
-}
 
 // A result, as its service's rule keeps it.
 template <Service Which, typename R>
@@ -156,29 +143,23 @@ void Note(const R& answer, std::optional<std::size_t> key) {
     constexpr ServiceRule rule = RuleOf(Which);
     if (!key) return;
     State& s = Rec();
-    if constexpr (rule.kept == Kept::EveryCall) {
-        OpenToken(rule, *key);
-        AppendAnswer(s.tokens, answer);
-    } else if constexpr (rule.kept == Kept::HomePath) {
-        OpenToken(rule, *key);
-        AppendAnswer(s.tokens, answer.empty() ? std::string() : std::string(HomePlaceholder));
-    } else if constexpr (rule.kept == Kept::Unusual) {
-        const std::uint32_t number = s.ledger.Number(Which, *key);
-        if (IsUsual(answer)) return;
-        OpenToken(rule, *key);
-        // An unusual bool is true: the letter says it.
-        if constexpr (!std::is_same_v<R, bool>) AppendAnswer(s.tokens, answer);
-        AppendAt(number);
-    } else {
-        static_assert(rule.kept == Kept::ChangesFromTrue || rule.kept == Kept::ChangesFromFalse);
-        const std::uint32_t number = s.ledger.Number(Which, *key);
-        bool& before = s.ledger.answers.Of(Which, *key);
-        if (answer == before) return;
-        before = answer;
-        OpenToken(rule, *key);
-        AppendAnswer(s.tokens, answer);
-        AppendAt(number);
+    Result result;
+    result.code = rule.letter;
+    result.key = static_cast<int>(*key);
+    PutAnswer(result, answer);
+    if constexpr (rule.kept == Kept::HomePath) {
+        if (!answer.empty()) result.text = HomePlaceholder;
+    } else if constexpr (Numbered(rule.kept)) {
+        result.at = s.ledger.Number(Which, *key);
+        if constexpr (rule.kept == Kept::Unusual) {
+            if (IsUsual(answer)) return;
+        } else {
+            bool& before = s.ledger.answers.Of(Which, *key);
+            if (answer == before) return;
+            before = answer;
+        }
     }
+    AppendToken(s.tokens, result);
 }
 
 double Measure(Service service, double (*measure)(const std::string&), const std::string& text) {
@@ -186,15 +167,12 @@ double Measure(Service service, double (*measure)(const std::string&), const std
     if (const double* known = metrics.Known(service, text)) return *known;
     const double value = measure(text);
     metrics.Keep(service, text, value);
-    OpenToken(RuleOf(service), 0);
-    std::string& tokens = Rec().tokens;
-    AppendAnswer(tokens, metrics.Font());
-    char number[64];
-    const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
-    tokens += ':';
-    tokens.append(number, ec == std::errc() ? end : number);
-    tokens += ':';
-    AppendEscaped(tokens, text);
+    Result result;
+    result.code = LetterOf(service);
+    result.value = metrics.Font();
+    result.real = value;
+    result.text = text;
+    AppendToken(Rec().tokens, result);
     return value;
 }
 
@@ -227,11 +205,13 @@ void Present() {
 // over (then inside the service it was running).
 [[noreturn]] void Exit(int status) {
     State& s = Rec();
-    std::string end = ".end exit " + std::to_string(status) + " " + EndNumbers();
+    End end;
+    end.status = status;
     if (s.current) {
-        end += std::string(" in ") + ServiceName(*s.current) + " " + std::to_string(s.ledger.Calls(*s.current));
+        end.within = s.current;
+        end.withinCall = s.ledger.Calls(*s.current);
     }
-    Finish(end + "\n");
+    Finish(end);
     Inner().exitProcess(status);
     std::abort();
 }
@@ -352,7 +332,10 @@ Started StartRecording(const std::string& path, const RecordingSetup& setup, std
 void StopRecording(const std::string& reason) {
     State& s = Rec();
     if (s.inner == nullptr) return;
-    if (!s.ended) Finish(".end cut " + reason + " " + EndNumbers() + "\n");
+    End cut;
+    cut.exited = false;
+    cut.reason = reason;
+    Finish(cut);
     UsePlatformServices(s.inner);
     const bool failed = s.failed;
     s = State{};
