@@ -99,6 +99,28 @@ std::optional<std::size_t> KeyIndex(Key key) {
     return index;
 }
 
+// ---------------------------------------------------------------- a recording, read
+
+const Frame& LineAt(const Recording& recording, std::size_t line) {
+    return line < recording.frames.size() ? recording.frames[line] : recording.tail;
+}
+
+std::optional<std::int64_t> ShownClockOf(const Frame& line) {
+    for (const Result& r : line.results) {
+        if (r.code == ShownClockLetter) return r.value;
+    }
+    return std::nullopt;
+}
+
+std::int64_t ClockAtTheEnd(const Recording& recording) {
+    if (recording.end) return recording.end->clock;
+    for (std::size_t line = recording.frames.size() + 1; line-- > 0;) {
+        const Frame& frame = LineAt(recording, line);
+        if (!frame.clock.empty()) return frame.clock.back();
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- the header and the end line
 
 namespace {

@@ -229,6 +229,14 @@ struct Recording {
     std::optional<End> end;    // none: the recording ends early
 };
 
+// The frame line of that number, the tail past the last.
+const Frame& LineAt(const Recording& recording, std::size_t line);
+// The line's shown clock (k<ms>), if it has one.
+std::optional<std::int64_t> ShownClockOf(const Frame& line);
+// The clock where no reading follows: the end line's, or for a recording
+// that ends early the last reading there is (0 for none).
+std::int64_t ClockAtTheEnd(const Recording& recording);
+
 // What the reader expects of a recording it is to play.
 struct Expectations {
     std::string game;                       // the game's version

@@ -52,10 +52,7 @@ const PlatformServices& Inner() { return *Play().inner; }
 
 bool InTail() { return Play().line >= Play().recording->frames.size(); }
 
-const Frame& Line() {
-    const State& s = Play();
-    return InTail() ? s.recording->tail : s.recording->frames[s.line];
-}
+const Frame& Line() { return LineAt(*Play().recording, Play().line); }
 
 std::string FrameName() { return "frame " + std::to_string(Play().presents + 1); }
 
@@ -380,14 +377,6 @@ struct Playback {
     }
 };
 
-// The line's shown clock, if it has one.
-std::optional<std::int64_t> ShownClock() {
-    for (const Result& r : Line().results) {
-        if (r.code == ShownClockLetter) return r.value;
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void StartPlayback(const Recording& recording, PlaybackSetup setup) {
@@ -416,21 +405,15 @@ std::int64_t PlaybackClock() {
     const Recording& r = *s.recording;
     if (s.ended && r.end) return r.end->clock;
     if (s.readings == 0) {
-        if (const auto shown = ShownClock()) return s.lastReading + *shown;
+        if (const auto shown = ShownClockOf(Line())) return s.lastReading + *shown;
     }
     std::size_t used = s.readings;
     for (std::size_t line = s.line; line <= r.frames.size(); ++line) {
-        const Frame& frame = line < r.frames.size() ? r.frames[line] : r.tail;
+        const Frame& frame = LineAt(r, line);
         if (used < frame.clock.size()) return frame.clock[used];
         used = 0;
     }
-    if (r.end) return r.end->clock;
-    // Ends early: the last reading there is.
-    for (std::size_t line = r.frames.size() + 1; line-- > 0;) {
-        const Frame& frame = line < r.frames.size() ? r.frames[line] : r.tail;
-        if (!frame.clock.empty()) return frame.clock.back();
-    }
-    return 0;
+    return ClockAtTheEnd(r);
 }
 
 }  // namespace recording

@@ -6,28 +6,6 @@ namespace recording {
 
 namespace {
 
-// The clock where no reading follows: the end line's, or for a recording
-// that ends early the last reading there is.
-std::int64_t ClockAtTheEnd(const Recording& recording) {
-    if (recording.end) return recording.end->clock;
-    if (!recording.tail.clock.empty()) return recording.tail.clock.back();
-    for (auto frame = recording.frames.rbegin(); frame != recording.frames.rend(); ++frame) {
-        if (!frame->clock.empty()) return frame->clock.back();
-    }
-    return 0;
-}
-
-const Frame& LineAt(const Recording& recording, std::size_t line) {
-    return line < recording.frames.size() ? recording.frames[line] : recording.tail;
-}
-
-std::optional<std::int64_t> ShownClockOf(const Frame& line) {
-    for (const Result& r : line.results) {
-        if (r.code == ShownClockLetter) return r.value;
-    }
-    return std::nullopt;
-}
-
 // A frame in which a dialog was answered: the longest step among the
 // moments from the frame before (from) through the line's readings to the
 // frame (to) is the dialog's; the rest of the frame's time stays.
