@@ -1,15 +1,16 @@
 // libFuzzer target for the reader of recorded games (ReadRecording), fed
 // from memory. Any input must be refused with one line, or accepted as a
 // recording whose parts hold what the format promises: every frame with a
-// digest of the header's width, clock readings and texts that come back
-// through the writer's encodings unchanged, an end line counting the
-// frames. The sanitizers watch the rest.
+// digest of the header's width, clock readings, texts and result tokens
+// that come back through the writer's encodings unchanged, an end line
+// counting the frames. The sanitizers watch the rest.
 #include "platform/recording/format.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -30,6 +31,16 @@ void CheckText(const std::string& text) {
     Check(recording::Unescape(escaped, back) && back == text, "a text changed through its escaping");
 }
 
+void CheckToken(const recording::Result& r) {
+    std::string token;
+    recording::AppendToken(token, r);
+    recording::Result back;
+    Check(token.size() > 1 && recording::ReadToken(std::string_view(token).substr(1), back), "a token written unreadable");
+    Check(back.code == r.code && back.key == r.key && back.at == r.at && back.value == r.value && back.item == r.item &&
+              back.real == r.real && back.text == r.text,
+          "a result changed through writing");
+}
+
 void CheckFrame(const recording::Recording& recording, const recording::Frame& frame, std::int64_t& previous) {
     const std::size_t fields = recording.header.digestFields.size();
     Check(frame.digest.empty() || frame.digest.size() == recording::DigestChars(fields), "a digest of another width");
@@ -44,6 +55,7 @@ void CheckFrame(const recording::Recording& recording, const recording::Frame& f
         Check(r.key >= 0 && r.key < 8, "a key out of range");
         Check(r.at >= 0, "a negative call number");
         CheckText(r.text);
+        CheckToken(r);
     }
 }
 

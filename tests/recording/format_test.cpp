@@ -190,6 +190,29 @@ TEST(RecordingFormat, ClockReadingsComeBackAsWritten) {
     EXPECT_EQ(text, "4p1a");
 }
 
+// The writers of each part give back the very bytes their readers took:
+// the header, every kind of result token, the clock readings, the end
+// lines of an exit inside a service and of a cut.
+TEST(RecordingFormat, EveryPartIsWrittenAsItIsRead) {
+    for (const std::string& text : {Valid, Replace(Valid, ".end exit 0 3 50 in ShowAlert 2", ".end cut frames 3 50")}) {
+        Recording r;
+        std::string error;
+        ASSERT_TRUE(recording::ReadRecording(text, Expected, r, error)) << error;
+        std::string written = recording::HeaderText(r.header);
+        std::int64_t previous = 0;
+        for (std::size_t i = 0; i <= r.frames.size(); ++i) {
+            const recording::Frame& frame = recording::LineAt(r, i);
+            written += (i == r.frames.size() ? "~" : "") + frame.digest;
+            recording::AppendClock(written, frame.clock, previous);
+            if (!frame.clock.empty()) previous = frame.clock.back();
+            for (const recording::Result& result : frame.results) recording::AppendToken(written, result);
+            written += '\n';
+        }
+        written += recording::EndText(*r.end);
+        EXPECT_EQ(written, text);
+    }
+}
+
 TEST(RecordingFormat, TextsComeBackAsWrittenAndStayOneToken) {
     for (const std::string& text : {std::string(), std::string("PLAYER"), std::string("a b%c"),
                                    std::string("\xE2\x98\xA0\xEF\xB8\x8F tab\there"), std::string("\r\n\x01\x7F", 4)}) {
