@@ -128,15 +128,25 @@ std::optional<std::string> Leftover() {
     return std::nullopt;
 }
 
-// Where the recorded process ended inside this very call (a quit signal in
-// a dialog), the playback ends there too.
-[[noreturn]] void EndWithin() {
+// The program ends where the recorded one did: every answer of the line
+// taken, with the recorded status. The sound is stopped when it ends
+// inside a call.
+[[noreturn]] void EndAsRecorded(int status, bool insideACall) {
     if (const auto leftover = Leftover()) {
         Diverge("the game ends before it calls " + *leftover + " as often as recorded");
     }
+    const int recorded = Play().recording->end->status;
+    if (status != recorded) {
+        Diverge("the game ends with status " + std::to_string(status) + ", the recorded one with " +
+                std::to_string(recorded));
+    }
     Play().ended = true;
-    EndProcess(Play().recording->end->status, true, false);
+    EndProcess(status, insideACall, false);
 }
+
+// Where the recorded process ended inside this very call (a quit signal in
+// a dialog), the playback ends there too.
+[[noreturn]] void EndWithin() { EndAsRecorded(Play().recording->end->status, true); }
 
 // Counts a call of the program, and ends the playback where the recorded
 // process ended inside it.
@@ -323,13 +333,7 @@ void Present() {
     if (end->within) {
         Diverge(std::string("the game ends by itself, the recorded one inside ") + ServiceName(*end->within));
     }
-    if (const auto leftover = Leftover()) Diverge("the game ends before it calls " + *leftover + " as often as recorded");
-    if (status != end->status) {
-        Diverge("the game ends with status " + std::to_string(status) + ", the recorded one with " +
-                std::to_string(end->status));
-    }
-    s.ended = true;
-    EndProcess(status, false, false);
+    EndAsRecorded(status, false);
 }
 
 // ---------------------------------------------------------------- the layer

@@ -137,8 +137,9 @@ TEST_F(RecordedRuns, AnEndInsideADialogEndsTheReplayThere) {
     EXPECT_NE(played.out.find("{\"end\":\"exit\",\"status\":0,"), std::string::npos);
 }
 
-// One result of the recording changed, dropped or added: the replay stops
-// at that frame, naming what differs.
+// One result of the recording changed, dropped or added, or its end
+// changed: the replay stops at that frame (or where the game ends), naming
+// what differs.
 TEST_F(RecordedRuns, TamperedRecordingsAreCaughtAtTheirFrame) {
     const std::string file = File("run.zvr");
     ASSERT_EQ(Record("0 press Return 50\nf100 down Right\nf130 up Right\nf200 press Space 40\nf260 close\n", file)
@@ -156,31 +157,41 @@ TEST_F(RecordedRuns, TamperedRecordingsAreCaughtAtTheirFrame) {
     }
     ASSERT_GT(right, 100u);
 
+    // The game ends after its last frame, in the tail's line; the end line follows.
+    const std::size_t end = lines.size() - Header - 1;
+
     struct Tamper {
         const char* name;
         std::size_t frame;
+        std::size_t below;  // the line changed: the frame's, or one this far below it
         std::function<void(std::string&)> change;
         std::string message;  // after "frame N: "
     };
     const std::vector<Tamper> cases = {
-        {"a clock reading 1 ms later", 80,
+        {"a clock reading 1 ms later", 80, 0,
          [](std::string& l) {
              char& c = l[DigestChars];
              ASSERT_TRUE(c >= 'a' && c < 'z') << l;
              ++c;
          },
          "the game state differs from the recording in frameStart"},
-        {"a key press lost", right, nullptr, "the game state differs from the recording in shipX"},
-        {"a clock reading missing", 90, [](std::string& l) { l.pop_back(); },
+        {"a key press lost", right, 0, nullptr, "the game state differs from the recording in shipX"},
+        {"a clock reading missing", 90, 0, [](std::string& l) { l.pop_back(); },
          "the game calls NowMs more often than recorded"},
-        {"an answer too many", 95, [](std::string& l) { l += " Y1"; },
+        {"an answer too many", 95, 0, [](std::string& l) { l += " Y1"; },
          "the game calls AskYesNo fewer times than recorded"},
+        {"an answer too many before the end", end, 0, [](std::string& l) { l += " Y1"; },
+         "the game ends before it calls AskYesNo as often as recorded"},
+        {"another status at the end", end, 1, [](std::string& l) { l.replace(0, 12, ".end exit 3 "); },
+         "the game ends with status 0, the recorded one with 3"},
+        {"the recorded game ended inside a dialog", end, 1, [](std::string& l) { l += " in ShowAlert 1"; },
+         "the game ends by itself, the recorded one inside ShowAlert"},
     };
     for (const Tamper& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> changed = lines;
         if (c.change) {
-            c.change(changed[line(c.frame)]);
+            c.change(changed[line(c.frame) + c.below]);
         } else {
             // Right's going down and coming up again.
             for (const char* token : {" h31", " h30"}) {
