@@ -193,11 +193,20 @@ std::string HeaderText(const Header& header) {
 }
 
 std::string EndText(const End& end) {
-    std::string text = ".end ";
-    text += end.exited ? "exit " + std::to_string(end.status) : "cut " + end.reason;
-    text += " " + std::to_string(end.presents) + " " + std::to_string(end.clock);
-    if (end.within) text += std::string(" in ") + ServiceName(*end.within) + " " + std::to_string(end.withinCall);
-    return text + "\n";
+    std::string text = end.exited ? ".end exit " : ".end cut ";
+    text += end.exited ? std::to_string(end.status) : end.reason;
+    for (const std::int64_t number : {end.presents, end.clock}) {
+        text += ' ';
+        text += std::to_string(number);
+    }
+    if (end.within) {
+        text += " in ";
+        text += ServiceName(*end.within);
+        text += ' ';
+        text += std::to_string(end.withinCall);
+    }
+    text += '\n';
+    return text;
 }
 
 bool ReadEndLine(std::string_view line, End& end) {

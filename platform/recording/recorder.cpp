@@ -146,10 +146,13 @@ void Note(const R& answer, std::optional<std::size_t> key) {
     Result result;
     result.code = rule.letter;
     result.key = static_cast<int>(*key);
-    PutAnswer(result, answer);
     if constexpr (rule.kept == Kept::HomePath) {
-        if (!answer.empty()) result.text = HomePlaceholder;
-    } else if constexpr (Numbered(rule.kept)) {
+        // Never the path itself.
+        result.text = answer.empty() ? std::string() : std::string(HomePlaceholder);
+    } else {
+        PutAnswer(result, answer);
+    }
+    if constexpr (Numbered(rule.kept)) {
         result.at = s.ledger.Number(Which, *key);
         if constexpr (rule.kept == Kept::Unusual) {
             if (IsUsual(answer)) return;
