@@ -9,11 +9,10 @@
 #include "app/export_video.h"
 
 #include "app/recording_setup.h"
-#include "game/digest.h"
 #include "platform/audio/engine.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/recording/playback.h"
 #include "platform/video/video_file.h"
+#include "platform/watching/watching.h"
 
 #include <QImage>
 
@@ -277,11 +276,11 @@ void ExportVideo(const VideoExport& request) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::SetShownSize(request.width, request.height);
     qtbackend::UseSoundWithoutDevice();
-    recording::PlaybackSetup setup;
-    setup.mode = recording::PlaybackMode::Export;
-    setup.digest = &HashGameState;
-    setup.onStop = OnStop;
-    setup.onFrame = OnFrame;
-    setup.onEnd = OnEnd;
-    recording::StartPlayback(job.game, std::move(setup));
+    recording::PlaybackSetup playback;
+    playback.onStop = OnStop;
+    watching::WatchSetup watch;
+    watch.mode = watching::Mode::Export;
+    watch.onFrame = OnFrame;
+    watch.onEnd = OnEnd;
+    recorded::StartWatching(job.game, std::move(playback), std::move(watch));
 }

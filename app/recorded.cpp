@@ -30,26 +30,26 @@ char** commandLine = nullptr;
 
 // The viewer's keys: Space pauses and resumes, Right doubles the speed,
 // Left halves it, Home starts over.
-std::optional<recording::ViewerCommand> NextViewerCommand() {
+std::optional<watching::ViewerCommand> NextViewerCommand() {
     const std::optional<qtbackend::WatchKey> key = qtbackend::TakeWatchKey();
     if (!key) return std::nullopt;
     switch (*key) {
-        case qtbackend::WatchKey::Space: return recording::ViewerCommand::PauseOrResume;
-        case qtbackend::WatchKey::Right: return recording::ViewerCommand::Faster;
-        case qtbackend::WatchKey::Left: return recording::ViewerCommand::Slower;
-        case qtbackend::WatchKey::Home: return recording::ViewerCommand::StartOver;
+        case qtbackend::WatchKey::Space: return watching::ViewerCommand::PauseOrResume;
+        case qtbackend::WatchKey::Right: return watching::ViewerCommand::Faster;
+        case qtbackend::WatchKey::Left: return watching::ViewerCommand::Slower;
+        case qtbackend::WatchKey::Home: return watching::ViewerCommand::StartOver;
     }
     return std::nullopt;
 }
 
 // What the watching started over takes up from this one; false for text
 // that is not what StartOver writes (the variable then counts for nothing).
-bool ReadAgain(const std::string& text, recording::ViewerState& state, std::string& placement) {
+bool ReadAgain(const std::string& text, watching::ViewerState& state, std::string& placement) {
     std::istringstream in(text);
     int paused = 0;
     if (!(in >> state.doublings >> paused >> placement) || (paused != 0 && paused != 1)) return false;
     state.paused = paused == 1;
-    return state.doublings >= recording::SlowestDoublings && state.doublings <= recording::FastestDoublings;
+    return state.doublings >= watching::SlowestDoublings && state.doublings <= watching::FastestDoublings;
 }
 
 // Nothing this process has open is handed to the one run anew, the window
@@ -69,7 +69,7 @@ void CloseOnExec() {
 // speed, the pause and the window's place, size and full screen, so the
 // recording is watched again from the very start by a program as fresh as
 // the first one.
-void StartOver(const recording::ViewerState& state) {
+void StartOver(const watching::ViewerState& state) {
     const std::string again = std::to_string(state.doublings) + " " + (state.paused ? "1" : "0") + " " +
                               qtbackend::WindowPlacement();
     setenv(AgainVariable, again.c_str(), 1);
@@ -93,17 +93,17 @@ void WatchFrom(const std::string& path, char** arguments) {
     if (!recorded::ReadGameFile(path, Program, watchedGame)) std::exit(2);
     watched = path;
     commandLine = arguments;
-    recording::PlaybackSetup setup;
-    setup.mode = recording::PlaybackMode::Watch;
-    setup.onStop = [](const recording::PlaybackStop& stop) { return recorded::StatusOfStop(stop, Program, watched); };
-    setup.title = recorded::WatchingTitle(path);
-    setup.viewer = &NextViewerCommand;
-    setup.startOver = &StartOver;
+    recording::PlaybackSetup playback;
+    playback.onStop = [](const recording::PlaybackStop& stop) { return recorded::StatusOfStop(stop, Program, watched); };
+    playback.title = recorded::WatchingTitle(path);
+    watching::WatchSetup watch;
+    watch.viewer = &NextViewerCommand;
+    watch.startOver = &StartOver;
     std::string placement;
     if (const char* again = std::getenv(AgainVariable)) {
-        if (ReadAgain(again, setup.start, placement)) qtbackend::PlaceWindowAs(placement);
+        if (ReadAgain(again, watch.start, placement)) qtbackend::PlaceWindowAs(placement);
         unsetenv(AgainVariable);
     }
     qtbackend::NoteWatchKeys(true);
-    recorded::StartPlaying(watchedGame, std::move(setup));
+    recorded::StartWatching(watchedGame, std::move(playback), std::move(watch));
 }

@@ -58,18 +58,17 @@ bool ReadGameFile(const std::string& path, const char* program, recording::Recor
     return ReadGame(bytes.str(), path, program, game);
 }
 
-void StartPlaying(const recording::Recording& game, recording::PlaybackSetup setup) {
+void StartPlaying(const recording::Recording& game, std::function<int(const recording::PlaybackStop&)> onStop) {
+    recording::PlaybackSetup setup;
     setup.digest = &HashGameState;
-    setup.describe = &DescribeDialog;
+    setup.onStop = std::move(onStop);
     recording::StartPlayback(game, std::move(setup));
 }
 
-void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
-                  std::function<int(const recording::PlaybackStop&)> onStop) {
-    recording::PlaybackSetup setup;
-    setup.mode = mode;
-    setup.onStop = std::move(onStop);
-    StartPlaying(game, std::move(setup));
+void StartWatching(const recording::Recording& game, recording::PlaybackSetup playback, watching::WatchSetup watch) {
+    playback.digest = &HashGameState;
+    watch.describe = &DescribeDialog;
+    watching::StartWatching(game, std::move(playback), std::move(watch));
 }
 
 std::string DescribeDialog(const recording::DialogAnswered& dialog) {

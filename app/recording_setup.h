@@ -8,6 +8,7 @@
 #include "platform/recording/format.h"
 #include "platform/recording/playback.h"
 #include "platform/recording/recorder.h"
+#include "platform/watching/watching.h"
 
 #include <functional>
 #include <string>
@@ -47,13 +48,13 @@ bool ReadGame(std::string_view bytes, const std::string& path, const char* progr
 // <path>: <why>") or is refused (as ReadGame).
 bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game);
 
-// Makes the coming run a playback of the game (which must outlive it), its
-// every frame checked against the game's digest, its dialogs described in
-// the game's words (DescribeDialog); the rest as the setup says.
-void StartPlaying(const recording::Recording& game, recording::PlaybackSetup setup);
-// The same, with only the mode and onStop.
-void StartPlaying(const recording::Recording& game, recording::PlaybackMode mode,
-                  std::function<int(const recording::PlaybackStop&)> onStop);
+// Makes the coming run a replay of the game (which must outlive it), its
+// every frame checked against the game's digest.
+void StartPlaying(const recording::Recording& game, std::function<int(const recording::PlaybackStop&)> onStop);
+// Makes the coming run a watching or an export of the game, as StartPlaying,
+// its dialogs described in the game's words (DescribeDialog); the rest as
+// the setups say.
+void StartWatching(const recording::Recording& game, recording::PlaybackSetup playback, watching::WatchSetup watch);
 
 // A dialog of this game as its caption names it while watching or
 // exporting: "Name: CAPTAIN NEMO" (the name as the leaderboard keeps it),

@@ -20,7 +20,7 @@ fuzz_compiler
 # The reader (the format, its reader and codec) is instrumented for
 # coverage; the target's own checks are not.
 echo "$FUZZ_SCRIPT: building $FUZZ_OUT/recording_fuzz"
-fuzz_compile platform/recording/format.cpp platform/recording/reader.cpp platform/recording/codec.cpp \
+fuzz_compile platform/recording/format.cpp platform/recording/reader.cpp platform/common/codec.cpp \
     tests/fuzz/recording_fuzz.cpp
 fuzz_link recording_fuzz "${FUZZ_OBJECTS[@]}"
 

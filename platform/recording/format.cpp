@@ -4,7 +4,7 @@
 // whole file, with what holds across its lines, is in reader.cpp.
 #include "platform/recording/format.h"
 
-#include "platform/recording/codec.h"
+#include "platform/common/codec.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +12,8 @@
 #include <utility>
 
 namespace recording {
+
+using common::ParseDecimal;
 
 namespace {
 
@@ -44,7 +46,7 @@ static_assert(LettersAreSound(), "service_list.h: a letter missing, shared or mi
 
 bool PlainInToken(unsigned char byte, bool) { return byte > ' ' && byte < 0x7F && byte != '%'; }
 
-constexpr EscapeStyle TokenEscapes{'%', "", "", PlainInToken, true};
+constexpr common::EscapeStyle TokenEscapes{'%', "", "", PlainInToken, true};
 
 // The pairs of digest characters, in order, for k characters.
 std::vector<std::pair<std::size_t, std::size_t>> Pairs(std::size_t k) {
@@ -434,9 +436,9 @@ bool ReadToken(std::string_view token, Result& result) {
     return ReadKey(rule, rest, result) && ReadAnswer(rule, rest, result);
 }
 
-void AppendEscaped(std::string& out, std::string_view text) { recording::AppendEscaped(out, text, TokenEscapes); }
+void AppendEscaped(std::string& out, std::string_view text) { common::AppendEscaped(out, text, TokenEscapes); }
 
-bool Unescape(std::string_view text, std::string& out) { return recording::Unescape(text, out, TokenEscapes).empty(); }
+bool Unescape(std::string_view text, std::string& out) { return common::Unescape(text, out, TokenEscapes).empty(); }
 
 // ---------------------------------------------------------------- the digest
 

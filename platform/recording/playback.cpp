@@ -1,7 +1,6 @@
 #include "platform/recording/playback.h"
 
 #include "platform/recording/layer.h"
-#include "platform/recording/watching.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,12 +27,10 @@ struct State {
     std::int64_t lastReading = 0;  // the last clock reading answered
     bool ended = false;            // the program ended, or the playback stopped
 
-    // The playback drives the backend itself (watching looks at the window,
-    // the process ends): a call coming back through the table is the
-    // backend's.
+    // The playback or its presenter drives the backend itself (the
+    // presenter looks at the window, the process ends): a call coming back
+    // through the table is the backend's.
     bool looking = false;
-    // Watch and Export.
-    Watching watching;
 };
 
 State& Play() {
@@ -64,7 +61,7 @@ std::string FrameName() { return "frame " + std::to_string(Play().presents + 1);
 [[noreturn]] void EndProcess(int status, bool stopSound, bool shutWindow) {
     State& s = Play();
     s.looking = true;
-    if (s.setup.onEnd) status = s.setup.onEnd(status, s.watching.EndMoment());
+    if (s.setup.presenter != nullptr) status = s.setup.presenter->Ending(status);
     if (stopSound) Inner().stopSoundOutput();
     if (shutWindow) Inner().shutDownWindow();
     Inner().exitProcess(status);
@@ -238,14 +235,14 @@ void PassOn(const R& answer, const Pass& pass) {
     }
 }
 
-// The window's title as the wrapped backend is given it: the watching's
-// own, if the setup has one.
+// The window's title as the wrapped backend is given it: the setup's, if
+// it has one.
 const std::string& WindowTitle(const std::string& programs) {
     const std::string& own = Play().setup.title;
     return own.empty() ? programs : own;
 }
 
-// What the watching is told of a dialog, by the dialog's parameters and
+// What the presenter is told of a dialog, by the dialog's parameters and
 // its recorded answer.
 DialogAnswered Asked(Service service, const std::string& title, const std::string& text, std::string answer = {}) {
     return {service, title, text, std::move(answer)};
@@ -261,6 +258,16 @@ DialogAnswered Asked(Service service, const std::string& message, const std::str
                      const std::vector<std::string>& buttons, int button) {
     const bool known = button >= 0 && static_cast<std::size_t>(button) < buttons.size();
     return Asked(service, message, details, known ? buttons[static_cast<std::size_t>(button)] : std::to_string(button));
+}
+
+// The presenter, if any, is told of the dialog, and of a call about to
+// reach the backend (what it shows next comes after the caption of a
+// dialog answered before).
+void Answered(const DialogAnswered& dialog) {
+    if (Presenter* presenter = Play().setup.presenter) presenter->Answered(Play().line, dialog);
+}
+void BeforeBackend() {
+    if (Presenter* presenter = Play().setup.presenter) presenter->BeforeBackend(Play().ledger.metrics.Font());
 }
 
 double Measure(Service service, const std::string& text) {
@@ -307,18 +314,15 @@ void CheckFrame() {
     Diverge("the game state differs from the recording" + (names.empty() ? "" : " in " + names));
 }
 
-// The font the program has chosen last.
-int ProgramFont() { return Play().ledger.metrics.Font(); }
-
 void Present() {
     State& s = Play();
     CheckFrame();
     const auto frame = static_cast<std::size_t>(s.presents++);
     NextLine();
-    switch (s.setup.mode) {
-        case PlaybackMode::Replay: Inner().presentFrame(); break;
-        case PlaybackMode::Watch: s.watching.Show(frame, ProgramFont()); break;
-        case PlaybackMode::Export: s.watching.HandOver(frame, ProgramFont()); break;
+    if (s.setup.presenter != nullptr) {
+        s.setup.presenter->Present(frame, s.ledger.metrics.Font());
+    } else {
+        Inner().presentFrame();
     }
 }
 
@@ -355,9 +359,8 @@ struct Playback {
                     return (Inner().*Member)(std::forward<A>(args)...);
                 }
             };
-            // What the backend shows next comes after the caption of a dialog answered before.
             constexpr bool reaches = rule.played != Played::Withheld && rule.played != Played::Asked;
-            if constexpr (reaches && rule.kept != Kept::Frame) Play().watching.BeforeBackend(ProgramFont());
+            if constexpr (reaches && rule.kept != Kept::Frame) BeforeBackend();
             if constexpr (rule.kept == Kept::Frame) {
                 Present();
             } else if constexpr (rule.kept == Kept::Clock) {
@@ -368,13 +371,11 @@ struct Playback {
                 if constexpr (rule.kept == Kept::FontPrepared) Play().ledger.metrics.Prepared(FirstOf(args...));
                 if constexpr (rule.kept == Kept::FontChosen) Play().ledger.metrics.Chosen(FirstOf(args...));
                 if constexpr (rule.played == Played::Shown || rule.played == Played::Titled) pass();
-                if constexpr (rule.played == Played::Asked) Play().watching.Answered(Play().line, Asked(Which, args...));
+                if constexpr (rule.played == Played::Asked) Answered(Asked(Which, args...));
             } else {
                 const R answer = Recorded<Which, R>(KeyOfCall(args...));
                 PassOn<rule.played>(answer, pass);
-                if constexpr (rule.played == Played::Asked) {
-                    Play().watching.Answered(Play().line, Asked(Which, args..., answer));
-                }
+                if constexpr (rule.played == Played::Asked) Answered(Asked(Which, args..., answer));
                 return answer;
             }
         }
@@ -390,8 +391,8 @@ void StartPlayback(const Recording& recording, PlaybackSetup setup) {
     s.recording = &recording;
     s.setup = std::move(setup);
     s.used.assign(Line().results.size(), false);
-    if (s.setup.mode != PlaybackMode::Replay) {
-        s.watching.Start(recording, s.setup, {s.inner, &s.looking, [] { Stop(PlaybackStop::Viewer, {}); }});
+    if (s.setup.presenter != nullptr) {
+        s.setup.presenter->Start(recording, {s.inner, &s.looking, [] { Stop(PlaybackStop::Viewer, {}); }});
     }
     UsePlatformServices(&TableOf<Playback>);
 }

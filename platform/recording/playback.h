@@ -10,44 +10,22 @@
 // results and that the game state has the recorded digest; at the first
 // frame where either differs it stops, naming what differs.
 //
-// Replay answers as fast as the program asks (the replay tool, on the
-// headless backend). Watch shows every frame at its moment on the watched
-// timeline (timeline.h) on the wrapped backend's clock, at the viewer's
-// speed, with a small caption in the corner (the speed, the time watched
-// and the whole time) drawn over the frame: the viewer pauses, changes the
-// speed, starts over (ViewerCommand) and ends it (Escape, the close
-// button, Quit or a quit signal); the game's keys and menu commands reach
-// nothing. Export answers as fast as Replay and hands every finished frame
-// to its owner (onFrame) in place of presenting it, with its moment on the
-// same timeline. Watch and Export show a dialog the recorded player
-// answered as a caption with the answer, over the frame the dialog came
-// after, for DialogCaptionMs of the timeline. Captions are drawn on the
-// wrapped backend only: the program, its results and its digest never see
-// them, and Replay draws none.
+// Alone it replays: it answers as fast as the program asks and presents
+// every frame on the backend (the replay tool, on the headless backend).
+// A presenter (platform/watching/: watching, exporting) takes the frames
+// in place of the backend's present, and is told of the dialogs the
+// recorded player answered.
 #pragma once
 
 #include "platform/recording/format.h"
+#include "platform/services.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace recording {
-
-enum class PlaybackMode { Replay, Watch, Export };
-
-// What the viewer of a watched game can ask, besides ending it.
-enum class ViewerCommand { PauseOrResume, Faster, Slower, StartOver };
-
-// The viewer's speed (2 to the power doublings: a quarter to eight times)
-// and pause.
-struct ViewerState {
-    int doublings = 0;
-    bool paused = false;
-};
-inline constexpr int SlowestDoublings = -2;
-inline constexpr int FastestDoublings = 3;
 
 // A dialog the recorded game asked, with the recorded answer.
 struct DialogAnswered {
@@ -63,7 +41,7 @@ struct PlaybackStop {
         Diverged,    // the program differs from the recording
         EndsEarly,   // the recording has no end: the recorded process died
         Cut,         // the recording was cut short by its owner
-        Viewer,      // Escape, the close button, Quit (watching)
+        Viewer,      // the viewer ended it (PresenterHost::viewerStop)
     };
     Kind kind = Diverged;
     // One line (no trailing newline) for Diverged and EndsEarly: "frame 12:
@@ -73,45 +51,51 @@ struct PlaybackStop {
     std::string reason;         // Cut: the recording's reason
 };
 
+// What the playback layer gives its presenter.
+struct PresenterHost {
+    const PlatformServices* backend = nullptr;  // the wrapped table
+    // Set while the presenter drives the backend itself (looks at the
+    // window, draws over a frame): a call that comes back through the
+    // active table meanwhile comes from the backend.
+    bool* driving = nullptr;
+    // The viewer ended the playback (PlaybackStop::Viewer): ends the process.
+    void (*viewerStop)() = nullptr;
+};
+
+// What shows a played game in place of the wrapped backend's presents.
+// The playback layer calls it as the program runs; it draws on the
+// backend between the program's calls only, so the program, its results
+// and its digest never see what it draws.
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // StartPlayback, before the program runs; both outlive the playback.
+    virtual void Start(const Recording& recording, const PresenterHost& host) = 0;
+    // The program asked a dialog, answered from the line of that number.
+    virtual void Answered(std::size_t line, const DialogAnswered& dialog) = 0;
+    // The program makes a call that reaches the backend. font: the one it
+    // has chosen, to be chosen again after anything the presenter draws.
+    virtual void BeforeBackend(int font) = 0;
+    // The program presents its frame (0-based); the backend has not
+    // presented it.
+    virtual void Present(std::size_t frame, int font) = 0;
+    // The process ends with the status, however it ends (the program's own
+    // end, a stop, the recorded process ending inside a call): the status
+    // to end it with.
+    virtual int Ending(int status) = 0;
+};
+
 struct PlaybackSetup {
-    PlaybackMode mode = PlaybackMode::Replay;
     DigestFunction digest = nullptr;  // null: digests are not checked
     // Told when the playback stops before the program ends; returns the
     // status the process then ends with, as the program's own way out ends
     // it (through the wrapped backend: sound stopped, window shut down,
     // ExitProcess). It may throw instead (the replay tool does).
     std::function<int(const PlaybackStop&)> onStop;
-    // Export: told of every frame the program presents, drawn on the
-    // wrapped backend and not presented there, with its moment on the
-    // watched timeline (milliseconds from the first frame). A dialog
-    // answered before a frame is told too, as a frame of its own: the
-    // frame before with the dialog's caption drawn over it, at the
-    // caption's moment; the frame after it then comes DialogCaptionMs
-    // later or a little more (WatchedFrame). Moments never go back; the
-    // last frame's is the timeline's length.
-    std::function<void(std::int64_t shownMs)> onFrame;
-    // Watch and Export: the caption's line for a dialog the recorded player
-    // answered; null: "<title>: <answer>" ("<title>: <text>" for a notice).
-    std::function<std::string(const DialogAnswered&)> describe;
-
-    // Watch: the window's title in place of the program's ("": the program's).
+    // The window's title in place of the program's ("": the program's).
     std::string title;
-    // Watch: the viewer's next command, asked each time the watching looks
-    // at the window (at every frame, and every 20 ms while it waits) until
-    // it gives none; null: the viewer gives none.
-    std::function<std::optional<ViewerCommand>()> viewer;
-    // Watch: the speed and pause the watching starts with.
-    ViewerState start;
-    // Watch: StartOver. Ends this process and watches the recording again
-    // from its start with the viewer's state (the game binary runs itself
-    // anew); returns only when it cannot, and the watching goes on. Null:
-    // StartOver does nothing.
-    std::function<void(const ViewerState&)> startOver;
-    // Export: told once as the playback ends the process, however it ends
-    // (the program's own end, a stop, the recorded process ending inside a
-    // call), with the status it ends with and the moment the recorded
-    // game ended on the watched timeline; returns the status to end with.
-    std::function<int(int status, std::int64_t endMs)> onEnd;
+    // Null: every frame is presented on the wrapped backend.
+    Presenter* presenter = nullptr;
 };
 
 // Makes the playback layer, wrapped around the active table, the active

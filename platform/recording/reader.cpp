@@ -2,14 +2,17 @@
 // lines, the header, each frame line (its head, then its results), and the
 // end line, with what holds across lines (the order, the counts, the
 // change-only answers). Each line's own words are read by format.cpp.
-#include "platform/recording/codec.h"
 #include "platform/recording/format.h"
+
+#include "platform/common/codec.h"
 
 #include <algorithm>
 #include <map>
 #include <utility>
 
 namespace recording {
+
+using common::ParseDecimal;
 
 namespace {
 

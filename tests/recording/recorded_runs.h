@@ -131,11 +131,11 @@ protected:
 
     // Watches the recording read last (by Play or Read) on the headless
     // backend, from a fresh backend with the given input queued, the rest
-    // of the setup as given (Watch unless it says Export); returns the
-    // program's exit status and every stop the playback reported. Every
-    // frame the backend presents is kept in shown_.
+    // of the setups as given; returns the program's exit status and every
+    // stop the playback reported. Every frame the backend presents is kept
+    // in shown_.
     int Watch(std::vector<recording::PlaybackStop>& stops, const std::function<void()>& input = {},
-              recording::PlaybackSetup setup = {}) {
+              watching::WatchSetup watch = {}, recording::PlaybackSetup playback = {}) {
         FreshProgram();
         headless::Reset();
         shown_.clear();
@@ -143,12 +143,11 @@ protected:
             shown_.push_back({headless::ClockMicros() / 1000, calls});
         });
         if (input) input();
-        if (setup.mode == recording::PlaybackMode::Replay) setup.mode = recording::PlaybackMode::Watch;
-        setup.onStop = [&](const recording::PlaybackStop& stop) {
+        playback.onStop = [&](const recording::PlaybackStop& stop) {
             stops.push_back(stop);
             return 0;
         };
-        recorded::StartPlaying(recording_, std::move(setup));
+        recorded::StartWatching(recording_, std::move(playback), std::move(watch));
         const int status = RunToExit();
         recording::StopPlayback();
         headless::OnPresent({});

@@ -12,9 +12,8 @@
 // for a bad command line or recording; the playback's own status when it
 // stops.
 #include "app/recording_setup.h"
-#include "game/digest.h"
 #include "platform/qt/qt_backend.h"
-#include "platform/recording/playback.h"
+#include "platform/watching/watching.h"
 #include "shell/shell.h"
 
 #include <QImage>
@@ -105,12 +104,12 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::SetShownSize(width, height);
     qtbackend::UseSoundWithoutDevice();
-    recording::PlaybackSetup setup;
-    setup.mode = recording::PlaybackMode::Export;
-    setup.digest = &HashGameState;
-    setup.onStop = [](const recording::PlaybackStop& stop) { return recorded::StatusOfStop(stop, Program, "recording"); };
-    setup.onFrame = OnFrame;
-    setup.onEnd = OnEnd;
-    recording::StartPlayback(game, std::move(setup));
+    recording::PlaybackSetup playback;
+    playback.onStop = [](const recording::PlaybackStop& stop) { return recorded::StatusOfStop(stop, Program, "recording"); };
+    watching::WatchSetup watch;
+    watch.mode = watching::Mode::Export;
+    watch.onFrame = OnFrame;
+    watch.onEnd = OnEnd;
+    recorded::StartWatching(game, std::move(playback), std::move(watch));
     RunProgram();
 }

@@ -260,7 +260,7 @@ int WatchScript(const Script& script, const Watcher& watch) {
 int RunRecording(const recording::Recording& game, const std::string& name, const Script& output) {
     headless::Reset();
     headless::LimitRecording(KeptDrawCalls);
-    recorded::StartPlaying(game, recording::PlaybackMode::Replay,
+    recorded::StartPlaying(game,
                            [](const recording::PlaybackStop& stop) -> int { throw PlaybackStopped{stop}; });
     playingBack = true;
     Run run(output, {}, name, true, {});

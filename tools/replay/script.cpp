@@ -2,7 +2,7 @@
 // window and dialog-answer lines), chosen by the line's first words.
 #include "tools/replay/script.h"
 
-#include "platform/recording/codec.h"
+#include "platform/common/codec.h"
 #include "shell/commands.h"
 
 #include <algorithm>
@@ -23,7 +23,7 @@ std::string Lower(std::string s) {
 // A script's numbers: leading zeros and a '+' allowed.
 std::optional<std::int64_t> ParseInt(const std::string& word) {
     std::int64_t value = 0;
-    if (!recording::ParseDecimal(word, value, recording::DecimalForm::Lenient)) return std::nullopt;
+    if (!common::ParseDecimal(word, value, common::DecimalForm::Lenient)) return std::nullopt;
     return value;
 }
 
@@ -32,7 +32,7 @@ std::optional<std::int64_t> ParseInt(const std::string& word) {
 // text included). Read leniently: lower-case hex, and any byte as itself.
 bool PlainInScript(unsigned char byte, bool atEdge) { return byte >= 0x20 && byte < 0x7F && !(atEdge && byte == ' '); }
 
-constexpr recording::EscapeStyle ScriptEscapes{'\\', "x", "\\\\n\nr\rt\t", PlainInScript, false};
+constexpr common::EscapeStyle ScriptEscapes{'\\', "x", "\\\\n\nr\rt\t", PlainInScript, false};
 
 // A key by its name, in any case, or by the other names players give it.
 std::optional<Key> ParseKey(const std::string& word) {
@@ -171,7 +171,7 @@ std::string ParseAnswerLine(const std::string& command, Line& line, Target& targ
         answer.text = line.Rest();
     } else if (command == "answer-text-escaped") {
         answer.kind = DialogAnswer::Text;
-        if (std::string error = recording::Unescape(line.Rest(), answer.text, ScriptEscapes); !error.empty()) {
+        if (std::string error = common::Unescape(line.Rest(), answer.text, ScriptEscapes); !error.empty()) {
             return error;
         }
     } else if (command == "answer-alert") {
@@ -269,7 +269,7 @@ std::string AnswerTextCommand(const std::string& text) {
     if (plain) return "answer-text " + text;
 
     std::string written = "answer-text-escaped ";
-    recording::AppendEscaped(written, text, ScriptEscapes);
+    common::AppendEscaped(written, text, ScriptEscapes);
     return written;
 }
 

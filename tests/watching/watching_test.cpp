@@ -1,8 +1,8 @@
 // The watching's own logic: the watched timeline read off a recording, the
 // viewer's clock (speed, pause), and the captions' texts.
 #include "platform/recording/format.h"
-#include "platform/recording/timeline.h"
-#include "platform/recording/watching.h"
+#include "platform/watching/timeline.h"
+#include "platform/watching/watching.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 namespace {
 
 using namespace recording;
+using namespace watching;
 
 // A recording of frame lines without digests, as the reader reads it.
 Recording Read(const std::string& body) {

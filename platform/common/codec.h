@@ -1,7 +1,7 @@
-// Texts and integers inside a line of the two text formats around recorded
-// games: the recording's result tokens (format.cpp, "%XX") and the replay
-// tool's scripts (tools/replay/script.cpp, "\xHH"). Each format gives its
-// escape style; the writing and reading are these, once.
+// Texts and integers inside a line of the line-based text formats: a
+// recording's result tokens (platform/recording/format.cpp, "%XX") and the
+// replay tool's scripts (tools/replay/script.cpp, "\xHH"). Each format
+// gives its escape style; the writing and reading are these, once.
 #pragma once
 
 #include <charconv>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace recording {
+namespace common {
 
 // How a format writes the bytes that cannot stand as themselves: the escape
 // character, then either the letter of a named byte or the hex mark and two
@@ -53,4 +53,4 @@ bool ParseDecimal(std::string_view text, T& value, DecimalForm form = DecimalFor
     return ec == std::errc() && ptr == end;
 }
 
-}  // namespace recording
+}  // namespace common

@@ -1,11 +1,14 @@
-#include "platform/recording/watching.h"
+#include "platform/watching/watching.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
-namespace recording {
+namespace watching {
+
+using recording::DialogAnswered;
+using recording::Service;
 
 namespace {
 
@@ -108,18 +111,16 @@ std::string PlainDescription(const DialogAnswered& dialog) {
 
 // ---------------------------------------------------------------- the program's calls
 
-void Watching::Start(const Recording& recording, const PlaybackSetup& setup, const WatchHost& host) {
-    *this = Watching{};
-    setup_ = &setup;
+void Watching::Start(const recording::Recording& recording, const recording::PresenterHost& host) {
     host_ = host;
     timeline_ = WatchedTimelineOf(recording);
-    clock_.Start(setup.start, 0, 0);
+    clock_.Start(setup_.start, 0, 0);
 }
 
 void Watching::Answered(std::size_t line, const DialogAnswered& dialog) {
-    if (setup_ == nullptr || line >= timeline_.frames.size() || !timeline_.frames[line].captionAt) return;
+    if (line >= timeline_.frames.size() || !timeline_.frames[line].captionAt) return;
     pendingFrame_ = line;
-    pending_.push_back(setup_->describe ? setup_->describe(dialog) : PlainDescription(dialog));
+    pending_.push_back(setup_.describe ? setup_.describe(dialog) : PlainDescription(dialog));
 }
 
 void Watching::BeforeBackend(int font) {
@@ -128,9 +129,19 @@ void Watching::BeforeBackend(int font) {
     ShowCaption();
 }
 
-void Watching::Show(std::size_t present, int font) {
+void Watching::Present(std::size_t frame, int font) {
     font_ = font;
     ShowCaption();
+    if (setup_.mode == Mode::Watch) {
+        Show(frame);
+    } else if (setup_.onFrame) {
+        setup_.onFrame(timeline_.frames[frame].shownAt);
+    }
+}
+
+int Watching::Ending(int status) { return setup_.onEnd ? setup_.onEnd(status, timeline_.end) : status; }
+
+void Watching::Show(std::size_t present) {
     if (!started_) {
         started_ = true;
         clock_.Start(clock_.State(), Backend().nowMs(), 0);
@@ -140,13 +151,7 @@ void Watching::Show(std::size_t present, int font) {
     const std::size_t next = present + 1;
     if (next < timeline_.frames.size() && clock_.At(Backend().nowMs()) >= timeline_.frames[next].shownAt) return;
     Draw({}, true);
-    Present();
-}
-
-void Watching::HandOver(std::size_t present, int font) {
-    font_ = font;
-    ShowCaption();
-    if (setup_->onFrame) setup_->onFrame(timeline_.frames[present].shownAt);
+    PresentOnBackend();
 }
 
 // ---------------------------------------------------------------- captions and pace
@@ -157,15 +162,15 @@ void Watching::ShowCaption() {
     const std::vector<std::string> lines = std::exchange(pending_, {});
     const std::optional<std::int64_t> at = timeline_.frames[pendingFrame_].captionAt;
     if (lines.empty() || !at) return;
-    if (setup_->mode == PlaybackMode::Export) {
+    if (setup_.mode == Mode::Export) {
         Draw(lines, false);
-        if (setup_->onFrame) setup_->onFrame(*at);
+        if (setup_.onFrame) setup_.onFrame(*at);
         return;
     }
     if (!started_) return;
     WaitUntil(*at, true);
     Draw(lines, true);
-    Present();
+    PresentOnBackend();
     WaitUntil(*at + DialogCaptionMs, true);
 }
 
@@ -187,12 +192,12 @@ void Watching::Look() {
 }
 
 void Watching::TakeCommands(std::int64_t now) {
-    if (!setup_->viewer) return;
+    if (!setup_.viewer) return;
     for (int i = 0; i < TakenPerLook; ++i) {
-        const std::optional<ViewerCommand> command = setup_->viewer();
+        const std::optional<ViewerCommand> command = setup_.viewer();
         if (!command) return;
         if (*command == ViewerCommand::StartOver) {
-            if (setup_->startOver) setup_->startOver(clock_.State());
+            if (setup_.startOver) setup_.startOver(clock_.State());
             continue;
         }
         clock_.Apply(*command, now);
@@ -209,7 +214,7 @@ void Watching::WaitUntil(std::int64_t moment, bool ticking) {
         const std::int64_t now = Backend().nowMs();
         if (changed_ || (ticking && CornerText(now) != drawn_)) {
             Draw({}, true);
-            Present();
+            PresentOnBackend();
         }
         const std::optional<std::int64_t> wait = clock_.Until(static_cast<double>(moment), now);
         if (wait && *wait <= 0) return;
@@ -272,6 +277,15 @@ void Watching::DrawDialogCaption(const std::vector<std::string>& lines) {
     }
 }
 
-void Watching::Present() { Backend().presentFrame(); }
+void Watching::PresentOnBackend() { Backend().presentFrame(); }
 
-}  // namespace recording
+// ---------------------------------------------------------------- starting
+
+void StartWatching(const recording::Recording& recording, recording::PlaybackSetup playback, WatchSetup watch) {
+    static std::optional<Watching> watching;
+    watching.emplace(std::move(watch));
+    playback.presenter = &*watching;
+    recording::StartPlayback(recording, std::move(playback));
+}
+
+}  // namespace watching

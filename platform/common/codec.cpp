@@ -1,6 +1,6 @@
-#include "platform/recording/codec.h"
+#include "platform/common/codec.h"
 
-namespace recording {
+namespace common {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string Unescape(std::string_view written, std::string& out, const EscapeSty
     return {};
 }
 
-}  // namespace recording
+}  // namespace common

@@ -4,7 +4,7 @@
 // answered a dialog: the time the dialog was up is left out, and a caption
 // with its answer stands in its place for DialogCaptionMs. It is read off
 // the recording alone, before anything is played, so its length is known
-// from the start; watching and exporting (playback.h) both keep to it.
+// from the start; watching and exporting (watching.h) both keep to it.
 //
 // The time a dialog was up is the longest step of the recorded clock from
 // the frame before the dialog to the frame after it (its line's readings
@@ -18,7 +18,10 @@
 #include <optional>
 #include <vector>
 
-namespace recording {
+namespace watching {
+
+using recording::Frame;
+using recording::Recording;
 
 inline constexpr std::int64_t DialogCaptionMs = 1500;
 
@@ -50,4 +53,4 @@ std::vector<std::int64_t> ShownClocks(const Recording& recording);
 // The line holds the answer of a dialog (a service played as Asked).
 bool AnswersADialog(const Frame& line);
 
-}  // namespace recording
+}  // namespace watching

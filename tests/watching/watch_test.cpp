@@ -3,8 +3,8 @@
 // speed and pause, starting over, the dialogs shown as captions, the
 // window's title, the frames handed to an export at their moments, and
 // the home folder the program is given while a recording plays.
-#include "platform/recording/timeline.h"
-#include "platform/recording/watching.h"
+#include "platform/watching/timeline.h"
+#include "platform/watching/watching.h"
 #include "records/leaderboard.h"
 #include "tests/recording/recorded_runs.h"
 
@@ -17,7 +17,7 @@
 namespace {
 
 using namespace recorded_runs;
-using recording::ViewerCommand;
+using watching::ViewerCommand;
 
 constexpr double FrameMs = 1000.0 / 60.0;
 
@@ -60,8 +60,8 @@ protected:
         ASSERT_TRUE(Read(file));
     }
 
-    recording::PlaybackSetup WithViewer(Viewer& viewer) {
-        recording::PlaybackSetup setup;
+    watching::WatchSetup WithViewer(Viewer& viewer) {
+        watching::WatchSetup setup;
         setup.viewer = [&viewer] { return viewer.Next(); };
         return setup;
     }
@@ -77,7 +77,7 @@ protected:
         const std::vector<Shown> drawn = Drawn();
         return drawn.empty() ? 0 : drawn.back().atMs - drawn.front().atMs;
     }
-    std::int64_t Length() const { return recording::WatchedTimelineOf(recording_).length; }
+    std::int64_t Length() const { return watching::WatchedTimelineOf(recording_).length; }
 };
 
 TEST_F(Watching, TheViewersSpeedSetsThePace) {
@@ -108,7 +108,7 @@ TEST_F(Watching, TheViewersSpeedSetsThePace) {
         EXPECT_EQ(Watch(stops, {}, WithViewer(viewer)), 0);
         EXPECT_TRUE(stops.empty());
         EXPECT_NEAR(static_cast<double>(WatchedMs()), static_cast<double>(length) * c.factor, 2 * FrameMs);
-        const std::string caption = recording::WatchCaptionText({c.doublings, false}, 0, length);
+        const std::string caption = watching::WatchCaptionText({c.doublings, false}, 0, length);
         EXPECT_TRUE(Drawn().front().Shows(caption)) << caption;
     }
 }
@@ -138,20 +138,20 @@ TEST_F(Watching, PausingStopsTheClock) {
     }
     EXPECT_LE(presentsWhilePaused, 1);
     const std::int64_t pausedAt = 2500 - Drawn().front().atMs;
-    const std::string caption = recording::WatchCaptionText({0, true}, pausedAt, Length());
+    const std::string caption = watching::WatchCaptionText({0, true}, pausedAt, Length());
     EXPECT_TRUE(std::any_of(shown_.begin(), shown_.end(), [&](const Shown& s) { return s.Shows(caption); }))
         << caption;
 }
 
 struct StartedOver {
-    recording::ViewerState state;
+    watching::ViewerState state;
 };
 
 TEST_F(Watching, StartingOverHandsTheViewersStateOn) {
     ReadShortGame();
     Viewer viewer({{500, ViewerCommand::Faster}, {1000, ViewerCommand::PauseOrResume}, {1500, ViewerCommand::StartOver}});
-    recording::PlaybackSetup setup = WithViewer(viewer);
-    setup.startOver = [](const recording::ViewerState& state) { throw StartedOver{state}; };
+    watching::WatchSetup setup = WithViewer(viewer);
+    setup.startOver = [](const watching::ViewerState& state) { throw StartedOver{state}; };
     std::vector<recording::PlaybackStop> stops;
     std::optional<StartedOver> started;
     try {
@@ -179,7 +179,7 @@ TEST_F(Watching, StartingOverHandsTheViewersStateOn) {
 TEST_F(Watching, AWatchingStartedOverBeginsInTheStateHandedOn) {
     ReadShortGame();
     Viewer viewer({{3000, ViewerCommand::PauseOrResume}});
-    recording::PlaybackSetup setup = WithViewer(viewer);
+    watching::WatchSetup setup = WithViewer(viewer);
     setup.start = {3, true};
     std::vector<recording::PlaybackStop> stops;
     EXPECT_EQ(Watch(stops, {}, setup), 0);
@@ -231,11 +231,11 @@ TEST_F(Watching, ADialogIsACaptionWithItsAnswerInPlaceOfItsTime) {
         EXPECT_TRUE(stops.empty());
 
         // The dialogs' time gives way to the caption's.
-        const recording::WatchedTimeline timeline = recording::WatchedTimelineOf(recording_);
+        const watching::WatchedTimeline timeline = watching::WatchedTimelineOf(recording_);
         const auto dialog = std::find_if(timeline.frames.begin(), timeline.frames.end(),
-                                         [](const recording::WatchedFrame& f) { return f.captionAt.has_value(); });
+                                         [](const watching::WatchedFrame& f) { return f.captionAt.has_value(); });
         ASSERT_NE(dialog, timeline.frames.end());
-        const std::vector<std::int64_t> recorded = recording::ShownClocks(recording_);
+        const std::vector<std::int64_t> recorded = watching::ShownClocks(recording_);
         EXPECT_NEAR(static_cast<double>(timeline.length),
                     static_cast<double>(recorded.back() - recorded.front() - c.dialogs * c.dialogMs + 1500),
                     2 * FrameMs);
@@ -268,10 +268,10 @@ TEST_F(Watching, TheNameTypedIsShownAsTheLeaderboardKeepsIt) {
 
 TEST_F(Watching, TheWindowIsTitledForTheWatching) {
     ReadShortGame();
-    recording::PlaybackSetup setup;
-    setup.title = recorded::WatchingTitle("games/short.zvr");
+    recording::PlaybackSetup titled;
+    titled.title = recorded::WatchingTitle("games/short.zvr");
     std::vector<recording::PlaybackStop> stops;
-    Watch(stops, {}, setup);
+    Watch(stops, {}, {}, titled);
     EXPECT_EQ(headless::WindowTitle(), "ZORVANDER v1.02 - watching short.zvr");
     // The program's own titles otherwise.
     Watch(stops);
@@ -304,8 +304,8 @@ TEST_F(Watching, AnExportIsHandedEveryFrameAtItsMoment) {
         std::vector<std::string> texts;
     };
     std::vector<Handed> handed;
-    recording::PlaybackSetup setup;
-    setup.mode = recording::PlaybackMode::Export;
+    watching::WatchSetup setup;
+    setup.mode = watching::Mode::Export;
     setup.onFrame = [&handed](std::int64_t shownMs) {
         Handed frame{shownMs, {}};
         for (const headless::DrawCall& call : headless::Recording()) {
@@ -325,7 +325,7 @@ TEST_F(Watching, AnExportIsHandedEveryFrameAtItsMoment) {
 
     std::vector<std::int64_t> expected;
     std::size_t captionFrame = 0;
-    for (const recording::WatchedFrame& frame : recording::WatchedTimelineOf(recording_).frames) {
+    for (const watching::WatchedFrame& frame : watching::WatchedTimelineOf(recording_).frames) {
         if (frame.captionAt) {
             captionFrame = expected.size();
             expected.push_back(*frame.captionAt);
@@ -343,7 +343,7 @@ TEST_F(Watching, AnExportIsHandedEveryFrameAtItsMoment) {
     EXPECT_LE(handed[captionFrame + 1].atMs - handed[captionFrame].atMs, 1500 + FrameMs);
     // The end comes as long after the last frame as in the recorded game.
     ASSERT_TRUE(endMs && recording_.end);
-    EXPECT_EQ(*endMs, handed.back().atMs + recording_.end->clock - recording::ShownClocks(recording_).back());
+    EXPECT_EQ(*endMs, handed.back().atMs + recording_.end->clock - watching::ShownClocks(recording_).back());
 }
 
 // The moment after each present that the timeline starts from is the
@@ -356,11 +356,11 @@ TEST_F(Watching, TheTimelineFollowsThePlaybacksClock) {
         FreshProgram();
         headless::Reset();
         headless::OnPresent([&clocks](const std::vector<headless::DrawCall>&) { clocks.push_back(recording::PlaybackClock()); });
-        recorded::StartPlaying(recording_, recording::PlaybackMode::Replay, [](const recording::PlaybackStop&) { return 9; });
+        recorded::StartPlaying(recording_, [](const recording::PlaybackStop&) { return 9; });
         EXPECT_EQ(RunToExit(), recording_.end->status);
         recording::StopPlayback();
         headless::OnPresent({});
-        EXPECT_EQ(clocks, recording::ShownClocks(recording_));
+        EXPECT_EQ(clocks, watching::ShownClocks(recording_));
     }
 }
 

@@ -1,8 +1,10 @@
-#include "platform/recording/timeline.h"
+#include "platform/watching/timeline.h"
 
 #include <algorithm>
 
-namespace recording {
+namespace watching {
+
+using namespace recording;
 
 namespace {
 
@@ -73,4 +75,4 @@ WatchedTimeline WatchedTimelineOf(const Recording& recording) {
     return timeline;
 }
 
-}  // namespace recording
+}  // namespace watching
