@@ -25,6 +25,8 @@ struct State {
     int fd = -1;
     off_t written = 0;  // bytes of whole lines in the file
     bool failed = false;
+    int failure = 0;       // errno of the write that failed
+    bool active = false;   // the header is written: the layer is the active table
     bool ended = false;
 
     // The line being gathered: the clock readings and the other tokens.
@@ -76,6 +78,9 @@ void Fail(const char* what, int error) {
     close(s.fd);
     s.fd = -1;
     s.failed = true;
+    s.failure = error;
+    // A header that cannot be written is told by the one who started the recording.
+    if (!s.active) return;
     std::fprintf(stderr, "%s: the recording stopped after frame %lld: %s: %s\n", s.setup.program.c_str(),
                  static_cast<long long>(s.presents), what, std::strerror(error));
 }
@@ -278,15 +283,6 @@ int OpenRecordingFile(const std::string& path, bool replace, std::string& tempor
     return beside;
 }
 
-// The temporary file, its header written, synced and renamed over the
-// path, the folder synced: from here on the recording is at the path, and
-// until here the old file was. False, with the reason, when a step fails.
-bool ReplaceWith(const std::string& temporary, const std::string& path, int fd, std::string& error) {
-    if (common::RenameOver(fd, temporary, path)) return true;
-    error = std::strerror(errno);
-    return false;
-}
-
 std::string UtcNow() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -317,10 +313,14 @@ Started StartRecording(const std::string& path, const RecordingSetup& setup, std
     header.difficulty = setup.difficulty;
     if (setup.digest != nullptr) header.digestFields = setup.digestFields;
     Write(HeaderText(header));
-    if (!s.failed && !temporary.empty() && !ReplaceWith(temporary, path, fd, error)) {
+    // The temporary file, its header written, synced and renamed over the
+    // path: from here on the recording is at the path, and until here the
+    // old file was.
+    if (!s.failed && !temporary.empty() && !common::RenameOver(fd, temporary, path)) {
         s.failed = true;
+        error = std::strerror(errno);
     } else if (s.failed) {
-        error = "cannot write the header";
+        error = std::string("cannot write the header: ") + std::strerror(s.failure);
     }
     if (s.failed) {
         if (s.fd >= 0) close(s.fd);
@@ -328,6 +328,7 @@ Started StartRecording(const std::string& path, const RecordingSetup& setup, std
         s = State{};
         return Started::Failed;
     }
+    s.active = true;
     UsePlatformServices(&TableOf<Recorder>);
     return Started::Yes;
 }

@@ -237,36 +237,57 @@ TEST_F(RecordedRuns, ARecordingThatEndsEarlyStopsThere) {
 }
 
 // A write that fails (here beyond the file-size limit, as on a full disk)
-// stops the recording at the last whole frame; the game plays on.
+// stops the recording at the last whole frame; the game plays on. When
+// even the header (over 300 bytes) cannot be written, nothing is recorded
+// or left, and the one line says so. The limit holds for the captured
+// standard error too.
 TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
+    struct Case {
+        rlim_t limit;
+        int status;
+        std::string error;  // the start of what is printed, File too large in it
+    };
     const std::string file = File("run.zvr");
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    // The output goes where the limit does not reach.
-    std::fflush(stdout);
-    const int output = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    ASSERT_GE(null, 0);
-    dup2(null, STDOUT_FILENO);
-    close(null);
+    const std::vector<Case> cases = {
+        {4000, 0, "zv-replay: the recording stopped after frame "},
+        {300, 1, "zv-replay: cannot write the recording " + file + ": cannot write the header: "},
+    };
     const replay::Script script = Parse(Fixture("first_kill"));
-    FreshProgram();
-    testing::internal::CaptureStderr();
-    const int status = replay::RunScript(script, file);
-    const std::string errors = testing::internal::GetCapturedStderr();
-    dup2(output, STDOUT_FILENO);
-    close(output);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        fs::remove(file);
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        // The output goes where the limit does not reach.
+        std::fflush(stdout);
+        const int output = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        ASSERT_GE(null, 0);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+        FreshProgram();
+        testing::internal::CaptureStderr();
+        const int status = replay::RunScript(script, file);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        dup2(output, STDOUT_FILENO);
+        close(output);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
 
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(errors.substr(0, 45), "zv-replay: the recording stopped after frame ");
-    EXPECT_NE(errors.find(": cannot write: File too large\n"), std::string::npos) << errors;
-    EXPECT_LE(fs::file_size(file), 4000u);
-    const RunResult played = Play(file);
-    EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(errors.substr(0, c.error.size()), c.error);
+        EXPECT_NE(errors.find("File too large\n"), std::string::npos) << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(file));
+            continue;
+        }
+        EXPECT_LE(fs::file_size(file), c.limit);
+        const RunResult played = Play(file);
+        EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
+    }
 }
 
 // Watching on the headless backend: the pace is the recorded one on the
