@@ -1,8 +1,10 @@
 #include "platform/common/replacing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace common {
@@ -21,6 +23,22 @@ std::string HiddenBeside(const std::string& path) {
 }
 
 int CreateTemporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+
+int CreateBeside(const std::string& path, mode_t mode, std::string& temporary) {
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        errno = EISDIR;
+        return -1;
+    }
+    std::string name = HiddenBeside(path);
+    const int fd = CreateTemporary(name);
+    if (fd < 0) return -1;
+    if (::fchmod(fd, mode) != 0) {
+        // The temporary file's own bits (0600) stay: nothing is lost.
+    }
+    temporary = name;
+    return fd;
+}
 
 bool RenameOver(int fd, const std::string& temporary, const std::string& path) {
     if (::fsync(fd) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0) return false;

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <sys/types.h>
+
 namespace common {
 
 // The folder holding the path, without a trailing '/': "." for a bare
@@ -20,6 +22,11 @@ std::string HiddenBeside(const std::string& path);
 // A fresh file made from the pattern (ending in XXXXXX, which becomes its
 // name): exclusive, mode 0600, closed on exec. Its descriptor, or -1.
 int CreateTemporary(std::string& pattern);
+
+// A fresh temporary file beside the path (HiddenBeside), for RenameOver,
+// with those permission bits. Its descriptor, with its name in temporary,
+// or -1 with errno: EISDIR when the path is a folder.
+int CreateBeside(const std::string& path, mode_t mode, std::string& temporary);
 
 // Syncs the file, renames it over the path and syncs the folder (a folder
 // that cannot be synced keeps the rename as the system does). False when

@@ -17,8 +17,33 @@ using common::ParseDecimal;
 
 namespace {
 
-constexpr std::string_view EventLetters("\0mcfno", 6);  // by ShellEventKind, NoEvent never written
-static_assert(EventLetters.size() == static_cast<std::size_t>(ShellEventKind::Other) + 1);
+// The event kinds of NextWindowEvent's tokens; NoEvent is never written.
+struct EventRow {
+    ShellEventKind kind;
+    char letter;
+};
+constexpr auto EventLetters = std::to_array<EventRow>({
+    {ShellEventKind::MenuCommand, 'm'},  // m<item>
+    {ShellEventKind::CloseRequested, 'c'},
+    {ShellEventKind::FocusLost, 'f'},
+    {ShellEventKind::Minimised, 'n'},
+    {ShellEventKind::Other, 'o'},
+});
+static_assert(EventLetters.size() == static_cast<std::size_t>(ShellEventKind::Other), "an event kind without a letter");
+
+char EventLetter(int kind) {
+    for (const EventRow& row : EventLetters) {
+        if (static_cast<int>(row.kind) == kind) return row.letter;
+    }
+    return 'o';
+}
+
+std::optional<int> EventKindOf(char letter) {
+    for (const EventRow& row : EventLetters) {
+        if (row.letter == letter) return static_cast<int>(row.kind);
+    }
+    return std::nullopt;
+}
 
 constexpr std::string_view DigestAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
@@ -74,18 +99,6 @@ std::optional<Service> ServiceOfLetter(char letter) {
     const auto index = static_cast<unsigned char>(letter);
     if (index >= ServiceByLetter.size() || ServiceByLetter[index] < 0) return std::nullopt;
     return static_cast<Service>(ServiceByLetter[index]);
-}
-
-char EventLetter(int kind) {
-    return kind > 0 && static_cast<std::size_t>(kind) < EventLetters.size() ? EventLetters[static_cast<std::size_t>(kind)]
-                                                                            : 'o';
-}
-
-std::optional<int> EventKindOf(char letter) {
-    for (std::size_t i = 1; i < EventLetters.size(); ++i) {
-        if (EventLetters[i] == letter) return static_cast<int>(i);
-    }
-    return std::nullopt;
 }
 
 Answers::Answers() {
@@ -176,14 +189,16 @@ bool ReadDigestNames(std::string_view value, Header& header) {
     return true;
 }
 
-}  // namespace
-
-const std::array<HeaderLine, 4> HeaderLines = {{
+constexpr auto HeaderRows = std::to_array<HeaderLine>({
     {"game", [](const Header& h) { return h.game; }, ReadGame, "damaged: the game version", false},
     {"date", [](const Header& h) { return h.date; }, ReadDate, "damaged: the date", false},
     {"difficulty", [](const Header& h) { return h.difficulty; }, ReadDifficulty, "damaged: the difficulty", false},
     {"digest", DigestNames, ReadDigestNames, "damaged: the digest's field names", true},
-}};
+});
+
+}  // namespace
+
+const std::span<const HeaderLine> HeaderLines = HeaderRows;
 
 std::string HeaderText(const Header& header) {
     std::string text = std::string(Magic) + " " + std::to_string(header.format) + "\n";
@@ -463,47 +478,41 @@ std::string DigestText(const std::vector<std::uint64_t>& hashes) {
     return text;
 }
 
+std::string DigestOf(DigestFunction digest, std::size_t fields) {
+    std::vector<std::uint64_t> hashes(fields);
+    digest(hashes.data());
+    return DigestText(hashes);
+}
+
 std::vector<std::size_t> DifferingFields(std::string_view recorded, std::string_view computed, std::size_t fields) {
     const std::size_t k = DigestChars(fields);
-    if (recorded.size() != k || computed.size() != k) return {};
+    if (recorded.size() != k || computed.size() != k || recorded == computed) return {};
     std::vector<bool> differs(k);
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < k; ++i) {
-        differs[i] = recorded[i] != computed[i];
-        count += differs[i];
-    }
-    if (count == 0) return {};
+    for (std::size_t i = 0; i < k; ++i) differs[i] = recorded[i] != computed[i];
     const auto pairs = Pairs(k);
     std::vector<std::size_t> candidates;
     for (std::size_t i = 0; i < fields; ++i) {
         if (differs[pairs[i].first] && differs[pairs[i].second]) candidates.push_back(i);
     }
-    // The smallest sets of candidates (up to three fields) that cover the
-    // differing characters exactly.
-    auto covers = [&](const std::vector<std::size_t>& set) {
-        std::vector<bool> covered(k);
-        for (std::size_t i : set) covered[pairs[i].first] = covered[pairs[i].second] = true;
-        return covered == differs;
-    };
-    const std::size_t n = candidates.size();
-    for (std::size_t size = 1; size <= 3 && size <= n; ++size) {
-        std::vector<std::vector<std::size_t>> found;
-        std::vector<std::size_t> pick(size);
-        // Every subset of `size` candidates, in order.
-        std::vector<std::size_t> index(size);
-        for (std::size_t i = 0; i < size; ++i) index[i] = i;
-        for (;;) {
-            for (std::size_t i = 0; i < size; ++i) pick[i] = candidates[index[i]];
-            if (covers(pick)) found.push_back(pick);
-            std::size_t i = size;
-            while (i > 0 && index[i - 1] == n - size + i - 1) --i;
-            if (i == 0) break;
-            ++index[i - 1];
-            for (std::size_t j = i; j < size; ++j) index[j] = index[j - 1] + 1;
+    // The sets of up to three candidates whose pairs cover exactly the
+    // differing characters: the smallest, when it is the only one of its size.
+    std::vector<std::size_t> pick, first;
+    std::size_t found = 0;
+    const auto search = [&](const auto& self, std::size_t from, std::size_t size) -> void {
+        if (pick.size() == size) {
+            std::vector<bool> covered(k);
+            for (const std::size_t i : pick) covered[pairs[i].first] = covered[pairs[i].second] = true;
+            if (covered == differs && found++ == 0) first = pick;
+            return;
         }
-        if (found.size() == 1) return found[0];
-        if (!found.empty()) break;
-    }
+        for (std::size_t c = from; c < candidates.size(); ++c) {
+            pick.push_back(candidates[c]);
+            self(self, c + 1, size);
+            pick.pop_back();
+        }
+    };
+    for (std::size_t size = 1; size <= 3 && found == 0; ++size) search(search, 0, size);
+    if (found == 1) return first;
     return candidates;
 }
 

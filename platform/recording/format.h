@@ -32,9 +32,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace recording {
@@ -161,11 +163,6 @@ std::optional<Service> ServiceOfLetter(char letter);
 // it with the frame; watching keeps the pace by it).
 inline constexpr char ShownClockLetter = 'k';
 
-// Event kinds of NextWindowEvent's tokens: m<item> MenuCommand, c
-// CloseRequested, f FocusLost, n Minimised, o Other.
-char EventLetter(int kind);
-std::optional<int> EventKindOf(char letter);
-
 // The answers of the change-only results (Kept::ChangesFrom...) so far, by
 // service and key: each starts as its rule says. The reader, the recorder
 // and the playback keep one each.
@@ -173,6 +170,9 @@ class Answers {
 public:
     Answers();
     bool& Of(Service service, std::size_t key) { return answers_[static_cast<std::size_t>(service) * KeyCount + key]; }
+    // Takes the answer; false when it is the one before, which a change-only
+    // result never writes.
+    bool Change(Service service, std::size_t key, bool answer) { return std::exchange(Of(service, key), answer) != answer; }
 
 private:
     std::array<bool, ServiceCount * KeyCount> answers_{};
@@ -262,7 +262,7 @@ struct HeaderLine {
     const char* damage;
     bool mayBeEmpty;  // the value, and the space before it, may be missing
 };
-extern const std::array<HeaderLine, 4> HeaderLines;
+extern const std::span<const HeaderLine> HeaderLines;
 
 // Clock readings as written: a digit d (1..9, 0 for ten) is d readings equal
 // to the previous one; a..z and A..Z a reading 1..26 and 27..52 ms later;
@@ -307,6 +307,8 @@ std::string DigestText(const std::vector<std::uint64_t>& hashes);
 // Fills one hash per digest field, in the order of the field names; given
 // by the top level (app/, tools/), which knows the game state.
 using DigestFunction = void (*)(std::uint64_t* hashes);
+// The digest of the game state now, of that many fields.
+std::string DigestOf(DigestFunction digest, std::size_t fields);
 // The fields whose difference explains the characters where two digests
 // differ: the smallest set of fields whose pairs cover exactly those
 // characters when it is unique, else every field whose pair lies among

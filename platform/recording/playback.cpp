@@ -22,8 +22,6 @@ struct State {
     std::vector<bool> used;    // its results used
     Ledger ledger;
     std::int64_t presents = 0;
-
-    std::vector<std::uint64_t> hashes;
     std::int64_t lastReading = 0;  // the last clock reading answered
     bool ended = false;            // the program ended, or the playback stopped
 
@@ -141,12 +139,8 @@ std::optional<std::string> Leftover() {
     EndProcess(status, insideACall, false);
 }
 
-// Where the recorded process ended inside this very call (a quit signal in
-// a dialog), the playback ends there too.
-[[noreturn]] void EndWithin() { EndAsRecorded(Play().recording->end->status, true); }
-
 // Counts a call of the program, and ends the playback where the recorded
-// process ended inside it.
+// process ended inside it (a quit signal in a dialog).
 class Call {
 public:
     explicit Call(Service service) {
@@ -154,7 +148,9 @@ public:
         s.ledger.Count(service);
         if (!InTail() || s.looking) return;
         const std::optional<End>& end = s.recording->end;
-        if (end && end->exited && end->within == service && end->withinCall == s.ledger.Calls(service)) EndWithin();
+        if (end && end->exited && end->within == service && end->withinCall == s.ledger.Calls(service)) {
+            EndAsRecorded(end->status, true);
+        }
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -303,9 +299,7 @@ void CheckFrame() {
     const Frame& line = Line();
     if (s.setup.digest == nullptr || line.digest.empty()) return;
     const std::vector<std::string>& fields = s.recording->header.digestFields;
-    s.hashes.assign(fields.size(), 0);
-    s.setup.digest(s.hashes.data());
-    const std::string computed = DigestText(s.hashes);
+    const std::string computed = DigestOf(s.setup.digest, fields.size());
     if (computed == line.digest) return;
     std::string names;
     for (const std::size_t field : DifferingFields(line.digest, computed, fields.size())) {

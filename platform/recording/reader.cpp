@@ -199,10 +199,7 @@ private:
         if (!service) return true;
         const Kept kept = RuleOf(*service).kept;
         if (kept != Kept::ChangesFromTrue && kept != Kept::ChangesFromFalse) return true;
-        bool& answer = answers_.Of(*service, static_cast<std::size_t>(result.key));
-        if (answer == (result.value != 0)) return false;
-        answer = result.value != 0;
-        return true;
+        return answers_.Change(*service, static_cast<std::size_t>(result.key), result.value != 0);
     }
 
     std::string_view bytes_;

@@ -39,9 +39,7 @@ struct State {
 
     Ledger ledger;
     std::optional<Service> current;  // the service in progress
-
-    std::vector<std::uint64_t> hashes;
-    std::string line;  // reused for each line written
+    std::string line;                // reused for each line written
 };
 
 State& Rec() {
@@ -161,10 +159,8 @@ void Note(const R& answer, std::optional<std::size_t> key) {
         result.at = s.ledger.Number(Which, *key);
         if constexpr (rule.kept == Kept::Unusual) {
             if (IsUsual(answer)) return;
-        } else {
-            bool& before = s.ledger.answers.Of(Which, *key);
-            if (answer == before) return;
-            before = answer;
+        } else if (!s.ledger.answers.Change(Which, *key, answer)) {
+            return;
         }
     }
     AppendToken(s.tokens, result);
@@ -187,9 +183,7 @@ double Measure(Service service, double (*measure)(const std::string&), const std
 std::string Digest() {
     State& s = Rec();
     if (s.setup.digest == nullptr || s.setup.digestFields.empty()) return {};
-    s.hashes.assign(s.setup.digestFields.size(), 0);
-    s.setup.digest(s.hashes.data());
-    return DigestText(s.hashes);
+    return DigestOf(s.setup.digest, s.setup.digestFields.size());
 }
 
 // The line is written before the backend presents (and, on the headless
@@ -262,25 +256,14 @@ struct Recorder {
 
 // A fresh file for the recording: created at the path, exclusively, so an
 // existing file is never touched (EEXIST). With replace and a file there,
-// a temporary one beside it (".NAME.XXXXXX", with the old file's
-// permission bits) that ReplaceWith later renames over it. -1 with errno.
+// a temporary one beside it, with the old file's permission bits, that
+// StartRecording renames over it. -1 with errno.
 int OpenRecordingFile(const std::string& path, bool replace, std::string& temporary) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST || !replace) return fd;
     struct stat old {};
-    if (fd >= 0 || errno != EEXIST || !replace || ::lstat(path.c_str(), &old) != 0) return fd;
-    if (S_ISDIR(old.st_mode)) {
-        errno = EISDIR;
-        return -1;
-    }
-    std::string name = common::HiddenBeside(path);
-    const int beside = common::CreateTemporary(name);
-    if (beside < 0) return -1;
-    struct stat target {};
-    if (::stat(path.c_str(), &target) == 0 && ::fchmod(beside, target.st_mode & 07777) != 0) {
-        // The temporary file's own bits (0600) stay: nothing is lost.
-    }
-    temporary = name;
-    return beside;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0600;
+    return common::CreateBeside(path, mode, temporary);
 }
 
 std::string UtcNow() {

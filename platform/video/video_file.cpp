@@ -311,16 +311,12 @@ bool VideoFile::Fail(const std::string& what, int code) {
 }
 
 bool VideoFile::Create(const std::string& path) {
-    struct stat existing {};
-    if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) return Fail("it is a folder");
-    std::string name = common::HiddenBeside(path);
-    const int fd = common::CreateTemporary(name);
-    if (fd < 0) return Fail(std::strerror(errno));
-    // As any file the game makes: readable by all unless the umask says
-    // otherwise (mkstemp makes it private).
+    // As any file the game makes: readable by all unless the umask says otherwise.
     const mode_t mask = umask(0);
     umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    std::string name;
+    const int fd = common::CreateBeside(path, 0666 & ~mask, name);
+    if (fd < 0) return Fail(errno == EISDIR ? "it is a folder" : std::strerror(errno));
     close(fd);
     path_ = path;
     temporary_ = name;
