@@ -172,7 +172,9 @@ public:
     bool& Of(Service service, std::size_t key) { return answers_[static_cast<std::size_t>(service) * KeyCount + key]; }
     // Takes the answer; false when it is the one before, which a change-only
     // result never writes.
-    bool Change(Service service, std::size_t key, bool answer) { return std::exchange(Of(service, key), answer) != answer; }
+    bool Change(Service service, std::size_t key, bool answer) {
+        return std::exchange(Of(service, key), answer) != answer;
+    }
 
 private:
     std::array<bool, ServiceCount * KeyCount> answers_{};
