@@ -25,6 +25,10 @@ _P = palette.load()
 TITLE_BG, SKY, BLACK, WHITE = _P["Midnight"], _P["SkyBlue"], _P["Black"], _P["White"]
 YELLOW, ORANGE, RED, MINE = _P["Yellow"], _P["Orange"], _P["Red"], _P["Cyan"]
 
+# The rows a mine's pixels can take in the sea, down to the status bar: a
+# mine rises to the surface band (y 64) and over the hull, where it hits.
+MINE_ROWS = range(62, 555, 2)
+
 FIRST_TITLE = "ZORVANDER v1.02"
 EASY_TITLE = "ZORVANDER v1.02 (Easy Difficulty)"
 HARD_TITLE = "ZORVANDER v1.02 (Hard Difficulty)"
@@ -468,7 +472,7 @@ def steer(s, ship, target):
 
 def highest_mine(img):
     """The x of the mine closest to the surface, or None."""
-    for y in range(80, 555, 2):
+    for y in MINE_ROWS:
         xs = [x for x in range(CONTENT_W) if img.pixel(x, y) == MINE]
         if xs:
             near = [x for x in xs if abs(x - xs[0]) < 15]

@@ -126,7 +126,7 @@ def mines(img):
     centres (x, y) and whether the group is one mine alone (mines released
     together rise as one cluster, and a cluster takes a life per mine)."""
     pattern, points = bytes(e2e.MINE), []
-    for y in range(80, 555, 2):
+    for y in e2e.MINE_ROWS:
         row = img.data[y * CONTENT_W * 3:(y + 1) * CONTENT_W * 3]
         i = row.find(pattern)
         while i != -1:
@@ -161,6 +161,14 @@ def ship_target(found):
                key=lambda c: min((abs(c - mx) for mx, _, _ in found), default=CONTENT_W))
 
 
+def about_to_hit(found, ship):
+    """Whether a mine that rises alone is about to reach the hull at x
+    `ship` (its centre), and no other: the ship then keeps still, so that it
+    meets no other mine after the hit."""
+    near = [single for x, y, single in found if ship is not None and abs(x - ship) < 45 and y < 110]
+    return near == [True]
+
+
 def steer_over_mines(s, path):
     """Holds the ship under a mine that rises alone until it hits the ship,
     then pauses at once, before another mine can."""
@@ -172,8 +180,9 @@ def steer_over_mines(s, path):
             s.press("p")
             return
         if play_screen(img):
-            found = mines(img)
-            e2e.steer(s, ship_centre(img), ship_target(found) if found else None)
+            found, ship = mines(img), ship_centre(img)
+            if not about_to_hit(found, ship):
+                e2e.steer(s, ship, ship_target(found) if found else None)
         elif not pause_screen(img):
             s.press("Return", hold=0.3)
         if time.monotonic() - last_check > 2:
