@@ -24,6 +24,7 @@ import palette  # noqa: E402
 _P = palette.load()
 TITLE_BG, SKY, BLACK, WHITE = _P["Midnight"], _P["SkyBlue"], _P["Black"], _P["White"]
 YELLOW, ORANGE, RED, MINE = _P["Yellow"], _P["Orange"], _P["Red"], _P["Cyan"]
+DARK_GREY = _P["DarkGrey"]
 
 # The rows a mine's pixels can take in the sea, down to the status bar: a
 # mine rises to the surface band (y 64) and over the hull, where it hits.

@@ -42,11 +42,12 @@ class Replay:
         result = subprocess.run(args, capture_output=True, timeout=300)
         self.status = result.returncode
         self.errors = result.stderr.decode(errors="replace")
-        self.sessions, self.screens, self.end = [], [], None
+        self.sessions, self.screens, self.end, self.mines = [], [], None, []
         for line in result.stdout.decode().splitlines():
             record = json.loads(line)
             if "session" in record:
                 self.sessions.append(record["session"])
+                self.mines = record.get("mines", [])
             elif "screenTexts" in record:
                 self.screens.append([t["text"] for t in record["screenTexts"]])
             else:
@@ -67,6 +68,14 @@ class Replay:
 
     def hit(self):
         return any(s["lives"] < 3 for s in self.sessions)
+
+    def stacked_mines(self):
+        """The centres of the last frame's mines that lie on another: mines
+        released in turn by a slow submarine rise as one, and on the screen
+        they look like one."""
+        centres = [(m["x"] + 5, m["y"] + 5) for m in self.mines]
+        return [(x, y) for i, (x, y) in enumerate(centres)
+                if any(j != i and abs(x - ox) < 6 and abs(y - oy) < 6 for j, (ox, oy) in enumerate(centres))]
 
     def shown(self, text):
         return any(text in texts for texts in self.screens)
@@ -96,11 +105,20 @@ def phase(s, timeout, what):
 
 def sweep_and_drop(s, path):
     """Sweeps the ship left and right with Space held until a submarine is
-    destroyed and the stock of charges has run out and been refilled."""
+    destroyed and the stock of charges has run out and been refilled,
+    keeping the ship away from the mines while the stock is empty."""
     sweep = e2e.Sweep()
     last_check = time.monotonic()
     for _ in phase(s, KILL_AND_RELOAD_TIMEOUT, "kill and reload"):
-        sweep.step(s)
+        img = s.grab_content()
+        if play_screen(img) and stock_empty(img):
+            # While the stock reloads every submarine releases mines: out of
+            # their way, or their hits could end the game first.
+            ship = ship_centre(img)
+            e2e.steer(s, ship, safest_column([m for m in mines(img) if m[1] < 200], ship))
+            time.sleep(0.05)
+        else:
+            sweep.step(s)
         if time.monotonic() - last_check > 3:
             last_check = time.monotonic()
             replay = replay_so_far(s, path)
@@ -111,6 +129,12 @@ def sweep_and_drop(s, path):
             if not play_screen(img) and not pause_screen(img):
                 # A level summary waits for Return.
                 s.press("Return", hold=0.3)
+
+
+def stock_empty(img):
+    """Whether the status bar's gauge of depth charges is empty (a charge
+    left fills 9 px or more from x 610)."""
+    return img.pixel(611, 575) == e2e.DARK_GREY
 
 
 def lives_shown(img):
@@ -149,42 +173,71 @@ def mines(img):
     return found
 
 
-def ship_target(found):
-    """Where to hold the ship: under the highest mine that rises alone (no
-    other mine in the columns the hull covers that could reach the ship
-    within a few seconds of it, since a hit does not stop the next one);
-    with none alone, as far from every mine as the sea allows."""
-    for x, y, single in sorted(found, key=lambda m: m[1]):
-        if single and all((mx, my) == (x, y) or abs(mx - x) > 120 or my - y > 80 for mx, my, _ in found):
+# A mine rises 12 px a second: one this far below the mine that hits the
+# ship comes two seconds after it, time enough to pause.
+HIT_GAP = 24
+
+
+def in_reach(found, x):
+    """The mines in the columns of a hull centred at x (a mine hits when its
+    centre is within 45 px of the hull's), highest first."""
+    return sorted((m for m in found if abs(m[0] - x) < 50), key=lambda m: m[1])
+
+
+def hits_alone(found, x):
+    """Whether the first mine to reach a hull held at x rises alone, and the
+    next comes HIT_GAP px or more after it (a hit does not stop the next)."""
+    column = in_reach(found, x)
+    return bool(column) and column[0][2] and (len(column) == 1 or column[1][1] - column[0][1] >= HIT_GAP)
+
+
+def ship_target(found, ship):
+    """Where to take the ship from x `ship`: under the highest mine that
+    would hit it alone, by a clear way; with none, as far from every mine as
+    the sea allows; None to stay."""
+    for x, _, _ in sorted(found, key=lambda m: m[1]):
+        if hits_alone(found, x) and clear_way(found, ship, x, at_x=False):
             return x
-    return max(range(60, CONTENT_W - 59, 20),
-               key=lambda c: min((abs(c - mx) for mx, _, _ in found), default=CONTENT_W))
+    return safest_column(found, ship)
+
+
+def clear_way(found, ship, x, at_x=True):
+    """Whether the hull can go from x `ship` to x without meeting a mine
+    about to reach it, on the way and, with at_x, at x."""
+    low, high = min(ship, x) - 50, max(ship, x) + 50
+    return not any(low < mx < high and my < 110 and (at_x or abs(mx - x) >= 50) for mx, my, _ in found)
+
+
+def safest_column(found, ship):
+    """The column of the sea farthest from every mine found, if the hull
+    can go there from x `ship` by a clear way; else None."""
+    column = max(range(60, CONTENT_W - 59, 20),
+                 key=lambda c: min((abs(c - mx) for mx, _, _ in found), default=CONTENT_W))
+    return column if ship is not None and clear_way(found, ship, column) else None
 
 
 def about_to_hit(found, ship):
-    """Whether a mine that rises alone is about to reach the hull at x
-    `ship` (its centre), and no other: the ship then keeps still, so that it
-    meets no other mine after the hit."""
-    near = [single for x, y, single in found if ship is not None and abs(x - ship) < 45 and y < 110]
-    return near == [True]
+    """Whether a mine is about to reach the hull at x `ship` (its centre),
+    alone: the ship then keeps still, so that it meets no other mine after
+    the hit."""
+    if ship is None:
+        return False
+    column = in_reach(found, ship)
+    return bool(column) and column[0][1] < 110 and hits_alone(found, ship)
+
+
+def unstacked(found, stacked):
+    """The mines found, those on a stack the game's state showed (up to 4 s
+    of rising ago: they move straight up) marked as not alone."""
+    return [(x, y, single and not any(abs(x - sx) < 6 and sy - 50 < y < sy + 6 for sx, sy in stacked))
+            for x, y, single in found]
 
 
 def steer_over_mines(s, path):
     """Holds the ship under a mine that rises alone until it hits the ship,
     then pauses at once, before another mine can."""
-    last_check = time.monotonic()
+    last_check, stacked = 0, []
     for _ in phase(s, SHIP_HIT_TIMEOUT, "ship hit"):
-        img = s.grab_content()
-        if play_screen(img) and lives_shown(img) < 3:
-            log("a life lost; a pause by P")
-            s.press("p")
-            return
-        if play_screen(img):
-            found, ship = mines(img), ship_centre(img)
-            if not about_to_hit(found, ship):
-                e2e.steer(s, ship, ship_target(found) if found else None)
-        elif not pause_screen(img):
-            s.press("Return", hold=0.3)
         if time.monotonic() - last_check > 2:
             last_check = time.monotonic()
             replay = replay_so_far(s, path)
@@ -192,6 +245,19 @@ def steer_over_mines(s, path):
                 log("the ship was hit; a pause by P")
                 s.press("p")
                 return
+            if replay:
+                stacked = replay.stacked_mines()
+        img = s.grab_content()
+        if play_screen(img) and lives_shown(img) < 3:
+            log("a life lost; a pause by P")
+            s.press("p")
+            return
+        if play_screen(img):
+            found, ship = unstacked(mines(img), stacked), ship_centre(img)
+            if not about_to_hit(found, ship):
+                e2e.steer(s, ship, ship_target(found, ship) if found and ship is not None else None)
+        elif not pause_screen(img):
+            s.press("Return", hold=0.3)
 
 
 def settle(s):
