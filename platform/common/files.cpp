@@ -97,17 +97,6 @@ bool FollowLinks(const std::string& path, std::string& target) {
     return false;
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies the old file from `offset` to its end.
 bool CopyTail(int from, off_t offset, int to) {
     char chunk[64 * 1024];
@@ -116,14 +105,14 @@ bool CopyTail(int from, off_t offset, int to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteAll(to, chunk, static_cast<std::size_t>(n))) return false;
+        if (!common::WriteAll(to, chunk, static_cast<std::size_t>(n))) return false;
         offset += n;
     }
 }
 
 // The new bytes into the temporary file, which then replaces the target.
 bool CommitSave(Save& s) {
-    if (!WriteAll(s.temporaryFd, s.lines.data(), s.lines.size())) return false;
+    if (!common::WriteAll(s.temporaryFd, s.lines.data(), s.lines.size())) return false;
     if (s.oldFd >= 0 && !CopyTail(s.oldFd, static_cast<off_t>(s.lines.size()), s.temporaryFd)) return false;
     if (::fchmod(s.temporaryFd, s.permissions) != 0) return false;
     return RenameOver(s.temporaryFd, s.temporary, s.target);

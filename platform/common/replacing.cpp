@@ -22,6 +22,20 @@ std::string HiddenBeside(const std::string& path) {
     return path.substr(0, name) + "." + path.substr(name) + ".XXXXXX";
 }
 
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 int CreateTemporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
 
 int CreateBeside(const std::string& path, mode_t mode, std::string& temporary) {

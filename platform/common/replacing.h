@@ -5,6 +5,7 @@
 // exported video all take this way. POSIX; errno says why a step failed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include <sys/types.h>
@@ -14,6 +15,10 @@ namespace common {
 // The folder holding the path, without a trailing '/': "." for a bare
 // name, "/" for a file at the root.
 std::string FolderOf(const std::string& path);
+
+// Writes every byte, again after a signal. False with errno when a write
+// fails (ENOSPC for one that took nothing); some bytes may be written.
+bool WriteAll(int fd, const char* data, std::size_t size);
 
 // The pattern of a hidden temporary file beside the path, for
 // CreateTemporary: "FOLDER/.NAME.XXXXXX".

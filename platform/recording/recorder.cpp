@@ -86,16 +86,7 @@ void Fail(const char* what, int error) {
 void Write(const std::string& bytes) {
     State& s = Rec();
     if (s.fd < 0) return;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(s.fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            Fail("cannot write", n < 0 ? errno : ENOSPC);
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+    if (!common::WriteAll(s.fd, bytes.data(), bytes.size())) return Fail("cannot write", errno);
     s.written += static_cast<off_t>(bytes.size());
 }
 
