@@ -181,8 +181,9 @@ std::string Digest() {
 // backend, before the tools' present hook runs), digest and all.
 void Present() {
     State& s = Rec();
-    ++s.presents;
     WriteLine(Digest());
+    // After its line: a write that fails names the last frame written.
+    ++s.presents;
     // Also when a tool ends the run from the backend's present hook.
     auto shown = [] { Rec().shown = Inner().nowMs() - Rec().lastReading; };
     try {

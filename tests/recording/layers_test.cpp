@@ -287,6 +287,8 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
         EXPECT_LE(fs::file_size(file), c.limit);
         const RunResult played = Play(file);
         EXPECT_EQ(played.status, recorded::EndsEarlyStatus);
+        // The frame it names is the last the file holds whole.
+        EXPECT_EQ(std::stoul(errors.substr(c.error.size())), recording_.frames.size()) << errors;
     }
 }
 
