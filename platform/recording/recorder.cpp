@@ -247,15 +247,18 @@ struct Recorder {
 // ---------------------------------------------------------------- opening
 
 // A fresh file for the recording: created at the path, exclusively, so an
-// existing file is never touched (EEXIST). With replace and a file there,
-// a temporary one beside it, with the old file's permission bits, that
-// StartRecording renames over it. -1 with errno.
+// existing file is never touched (EEXIST; EISDIR for a folder, which no
+// replacing can take). With replace and a file there, a temporary one
+// beside it, with the old file's permission bits, that StartRecording
+// renames over it. -1 with errno.
 int OpenRecordingFile(const std::string& path, bool replace, std::string& temporary) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST || !replace) return fd;
+    if (fd >= 0 || errno != EEXIST) return fd;
     struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : 0600;
-    return common::CreateBeside(path, mode, temporary);
+    const bool there = ::stat(path.c_str(), &old) == 0;
+    errno = there && S_ISDIR(old.st_mode) ? EISDIR : EEXIST;
+    if (errno == EISDIR || !replace) return -1;
+    return common::CreateBeside(path, there ? old.st_mode & 07777 : 0600, temporary);
 }
 
 std::string UtcNow() {

@@ -40,6 +40,7 @@ TEST_F(RecordedRuns, ARecordingNeverTakesAnExistingFileUnlessToldTo) {
         {"nothing there, replace asked", There::Nothing, true, 0, true, ""},
         {"a link, replaced by the recording", There::Link, true, 0, true, ""},
         {"a folder", There::Folder, true, 1, false, "cannot write the recording PATH: Is a directory\n"},
+        {"a folder, no replace asked", There::Folder, false, 1, false, "cannot write the recording PATH: Is a directory\n"},
     };
     const std::string old = "an earlier recording\n";
     for (const Case& c : cases) {
