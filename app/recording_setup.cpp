@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <new>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace recorded {
 
@@ -42,20 +44,55 @@ recording::Started StartRecordingInto(const std::string& path, const char* progr
 
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game) {
     std::string error;
-    if (recording::ReadRecording(bytes, {ZV_VERSION, DigestFields()}, game, error)) return true;
+    try {
+        if (recording::ReadRecording(bytes, {ZV_VERSION, DigestFields()}, game, error)) return true;
+    } catch (const std::bad_alloc&) {
+        // A file made to hold more than memory can (a line of a billion readings).
+        game = recording::Recording{};
+        error = "too large to hold in memory";
+    }
     std::fprintf(stderr, "%s: %s: %s\n", program, path.c_str(), error.c_str());
     return false;
 }
 
+namespace {
+
+// A recording is read whole. None comes near this (a day of play is about
+// 64 MB), and a file without end (a device, a pipe fed forever) stops here.
+constexpr std::size_t MaxRecordingBytes = std::size_t{64} << 20;
+
+// The whole of what fd gives; false with the reason.
+bool ReadAtMost(int fd, std::string& bytes, std::string& why) {
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = std::strerror(errno);
+            return false;
+        }
+        if (n == 0) return true;
+        if (bytes.size() + static_cast<std::size_t>(n) > MaxRecordingBytes) {
+            why = "larger than any recording (" + std::to_string(MaxRecordingBytes >> 20) + " MiB)";
+            return false;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+}  // namespace
+
 bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || in.bad()) {
-        std::fprintf(stderr, "%s: cannot read %s: %s\n", program, path.c_str(), std::strerror(errno));
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string bytes;
+    std::string why = fd < 0 ? std::strerror(errno) : "";
+    const bool read = fd >= 0 && ReadAtMost(fd, bytes, why);
+    if (fd >= 0) ::close(fd);
+    if (!read) {
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", program, path.c_str(), why.c_str());
         return false;
     }
-    return ReadGame(bytes.str(), path, program, game);
+    return ReadGame(bytes, path, program, game);
 }
 
 void StartPlaying(const recording::Recording& game, std::function<int(const recording::PlaybackStop&)> onStop) {

@@ -45,7 +45,8 @@ recording::Started StartRecordingInto(const std::string& path, const char* progr
 bool ReadGame(std::string_view bytes, const std::string& path, const char* program, recording::Recording& game);
 // Reads the file at path as a recording of this game. False, with one line
 // on standard error, when it cannot be read ("<program>: cannot read
-// <path>: <why>") or is refused (as ReadGame).
+// <path>: <why>", a folder or a file larger than any recording among them)
+// or is refused (as ReadGame).
 bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game);
 
 // Makes the coming run a replay of the game (which must outlive it), its

@@ -195,6 +195,9 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
          "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n"},
         {{"--watch", "/nonexistent/game.zvr"}, 2, "",
          "zorvander: cannot read /nonexistent/game.zvr: No such file or directory\n"},
+        {{"--watch", "/"}, 2, "", "zorvander: cannot read /: Is a directory\n"},
+        // A file without end is not read until memory runs out.
+        {{"--watch", "/dev/zero"}, 2, "", "zorvander: cannot read /dev/zero: larger than any recording (64 MiB)\n"},
         {{"--record", "/nonexistent/game.zvr"}, 1, "",
          "zorvander: cannot write the recording /nonexistent/game.zvr: No such file or directory\n"},
         {{"--force"}, 2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n"},
@@ -247,6 +250,26 @@ TEST(ProcessTest, WatchRefusesABadRecordingBeforeAnyDisplay) {
         EXPECT_EQ(outcome.out, "") << c.name;
         EXPECT_EQ(outcome.err, "zorvander: " + path + ": " + c.error + "\n") << c.name;
     }
+}
+
+// A file within the size of a recording that would hold more than memory
+// (a line of 600 million clock readings, here beyond a 1.5 GB address
+// space) is refused with one line, not ended by the allocator.
+TEST(ProcessTest, WatchRefusesARecordingBeyondMemory) {
+    const test_support::TempFolder folder("zv-watch");
+    const std::string path = folder / "endless.zvr";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "ZORVANDER recording 1\ngame 1.02\ndate 2026-12-16T10:20:30Z\ndifficulty Easy\ndigest\n"
+            << std::string(std::size_t{60} << 20, '0') << "\n";
+        ASSERT_TRUE(out.good());
+    }
+    const Outcome outcome = RunProcess({"/bin/sh", "-c", "ulimit -v 1500000 && exec \"$0\" --watch \"$1\"",
+                                        ZV_GAME_BINARY, path},
+                                       {"QT_QPA_PLATFORM=xcb", "DISPLAY=:64999"});
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err, "zorvander: " + path + ": too large to hold in memory\n");
 }
 
 // --record never takes an existing file without --force, and refuses it

@@ -55,13 +55,10 @@ int main(int argc, char** argv) {
 
     if (!options.recordingPath.empty()) {
         const std::string& path = options.recordingPath;
-        const std::optional<std::string> bytes = ReadScript(path);
-        if (!bytes) {
-            std::fprintf(stderr, "zv-replay: cannot read %s\n", path.c_str());
-            return 2;
-        }
         recording::Recording game;
-        if (!recorded::ReadGame(*bytes, path, "zv-replay", game)) return 2;
+        const bool read = path == "-" ? recorded::ReadGame(*ReadScript(path), path, "zv-replay", game)
+                                      : recorded::ReadGameFile(path, "zv-replay", game);
+        if (!read) return 2;
         replay::Script output;
         output.frames = options.frames;
         if (options.from) output.from = *options.from;
