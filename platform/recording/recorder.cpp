@@ -256,8 +256,9 @@ int OpenRecordingFile(const std::string& path, bool replace, std::string& tempor
     if (fd >= 0 || errno != EEXIST) return fd;
     struct stat old {};
     const bool there = ::stat(path.c_str(), &old) == 0;
-    errno = there && S_ISDIR(old.st_mode) ? EISDIR : EEXIST;
-    if (errno == EISDIR || !replace) return -1;
+    const bool folder = there && S_ISDIR(old.st_mode);
+    errno = folder ? EISDIR : EEXIST;
+    if (folder || !replace) return -1;
     return common::CreateBeside(path, there ? old.st_mode & 07777 : 0600, temporary);
 }
 
