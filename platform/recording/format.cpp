@@ -394,6 +394,10 @@ bool ReadAnswer(const ServiceRule& rule, std::string_view rest, Result& result) 
     }
 }
 
+// No text measures this many pixels either way; the game rounds a measure
+// to a whole 64-bit number, which a value past 2^63 does not have.
+constexpr double MaxTextMetric = 1e9;
+
 bool ReadMetric(std::string_view rest, Result& result) {
     const std::size_t first = rest.find(':');
     const std::size_t second = first == std::string_view::npos ? first : rest.find(':', first + 1);
@@ -401,7 +405,7 @@ bool ReadMetric(std::string_view rest, Result& result) {
     const std::string_view number = rest.substr(first + 1, second - first - 1);
     const char* end = number.data() + number.size();
     const auto [ptr, ec] = std::from_chars(number.data(), end, result.real);
-    if (ec != std::errc() || ptr != end || !std::isfinite(result.real)) return false;
+    if (ec != std::errc() || ptr != end || !(std::fabs(result.real) <= MaxTextMetric)) return false;
     return Unescape(rest.substr(second + 1), result.text);
 }
 

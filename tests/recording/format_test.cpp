@@ -137,6 +137,8 @@ std::vector<BadInput> BadInputs() {
         {"lower-case hex", Replace(Valid, "L%E2%86%90x", "L%e2%86%90x"), "line 7: damaged: the record \"L%e2%86%90x\""},
         {"byte not escaped", Replace(Valid, "TACE%20%25", "TACE\x7F"), "line 8: damaged: the record \"TACE\x7F\""},
         {"metric not a number", Replace(Valid, "w0:522.5:", "w0:5x2:"), "line 6: damaged: the record \"w0:5x2:ZORVANDER\""},
+        {"metric beyond any text", Replace(Valid, "w0:522.5:", "w0:1e19:"), "line 6: damaged: the record \"w0:1e19:ZORVANDER\""},
+        {"metric far below zero", Replace(Valid, "w0:522.5:", "w0:-2e9:"), "line 6: damaged: the record \"w0:-2e9:ZORVANDER\""},
         {"clock damaged", Replace(Valid, "BBBq2", "BBBq#"), "line 7: damaged: the clock readings"},
         {"short form written long", Replace(Valid, "BBBq2", "BBB(17)2"), "line 7: damaged: the clock readings"},
         {"digest cut short", Replace(Valid, "BBBq2 ", "BB "), "line 7: damaged: the frame's digest"},
