@@ -238,7 +238,7 @@ bool ReadEndLine(std::string_view line, End& end) {
     } else {
         ok = false;
     }
-    ok = ok && ParseDecimal(words[3], end.presents) && ParseDecimal(words[4], end.clock);
+    ok = ok && ParseDecimal(words[3], end.presents) && ParseDecimal(words[4], end.clock) && InClockRange(end.clock);
     if (ok && words.size() == 8) {
         end.within = ServiceNamed(words[6]);
         ok = end.within.has_value() && ParseDecimal(words[7], end.withinCall) && end.withinCall >= 1;
@@ -293,7 +293,7 @@ void AppendClock(std::string& out, const std::vector<std::int64_t>& readings, st
 bool ParseClock(std::string_view text, std::int64_t previous, std::vector<std::int64_t>& readings) {
     auto add = [&](std::int64_t delta) {
         std::int64_t next = 0;
-        if (__builtin_add_overflow(previous, delta, &next)) return false;
+        if (__builtin_add_overflow(previous, delta, &next) || !InClockRange(next)) return false;
         previous = next;
         readings.push_back(next);
         return true;
@@ -446,7 +446,7 @@ bool ReadToken(std::string_view token, Result& result) {
     if (token.empty()) return false;
     result.code = token[0];
     std::string_view rest = token.substr(1);
-    if (result.code == ShownClockLetter) return ParseDecimal(rest, result.value);
+    if (result.code == ShownClockLetter) return ParseDecimal(rest, result.value) && InClockRange(result.value);
     const std::optional<Service> service = ServiceOfLetter(result.code);
     if (!service || !KeepsResults(RuleOf(*service).kept)) return false;
     const ServiceRule& rule = RuleOf(*service);

@@ -266,12 +266,18 @@ struct HeaderLine {
 };
 extern const std::span<const HeaderLine> HeaderLines;
 
+// No clock value of a file (a reading, a shown clock, the end's clock) lies
+// beyond this many ms either way (some 285,000 years), so the sum or the
+// difference of two, which the game and the watching take, is in range.
+inline constexpr std::int64_t MaxClockMs = std::int64_t{1} << 53;
+constexpr bool InClockRange(std::int64_t ms) { return ms >= -MaxClockMs && ms <= MaxClockMs; }
+
 // Clock readings as written: a digit d (1..9, 0 for ten) is d readings equal
 // to the previous one; a..z and A..Z a reading 1..26 and 27..52 ms later;
 // "(N)" a reading N ms later for any other N. The first reading follows 0.
 void AppendClock(std::string& out, const std::vector<std::int64_t>& readings, std::int64_t previous);
 // Parses such text after `previous`; false when it is not well formed or a
-// reading leaves the 64-bit range.
+// reading leaves the clock's range.
 bool ParseClock(std::string_view text, std::int64_t previous, std::vector<std::int64_t>& readings);
 
 // A result token by its letter's rule: AppendToken writes ' ' and the

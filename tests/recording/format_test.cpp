@@ -141,6 +141,12 @@ std::vector<BadInput> BadInputs() {
         {"metric far below zero", Replace(Valid, "w0:522.5:", "w0:-2e9:"), "line 6: damaged: the record \"w0:-2e9:ZORVANDER\""},
         {"clock damaged", Replace(Valid, "BBBq2", "BBBq#"), "line 7: damaged: the clock readings"},
         {"short form written long", Replace(Valid, "BBBq2", "BBB(17)2"), "line 7: damaged: the clock readings"},
+        // No clock value lies beyond 2^53 ms either way, so sums and differences of two stay in range.
+        {"reading beyond the clock", Replace(Valid, "BBBq2", "BBB(9007199254740993)2"), "line 7: damaged: the clock readings"},
+        {"shown clock beyond the clock", Replace(Valid, "k3", "k9007199254740993"),
+         "line 9: damaged: the record \"k9007199254740993\""},
+        {"end's clock beyond the clock", Replace(Valid, ".end exit 0 3 50", ".end exit 0 3 -9007199254740993"),
+         "line 10: damaged: the end line"},
         {"digest cut short", Replace(Valid, "BBBq2 ", "BB "), "line 7: damaged: the frame's digest"},
         {"digest character", Replace(Valid, "CCCp2", "C.Cp2"), "line 8: damaged: the frame's digest"},
         {"empty frame line", Replace(Valid, "CCCp2 h20 r5@3 Y1 TACE%20%25 X1\n", "\n"), "line 8: damaged: an empty frame line"},
@@ -178,6 +184,7 @@ TEST(RecordingFormat, ClockReadingsComeBackAsWritten) {
         {1, 27, 79, 131, 132},               // 1, 26, 52, 52 and 1 later
         {53, 53, 1053, 1053 + (1ll << 40)},  // past the short forms
         {5, 4, -10},                         // backwards, which no real clock does
+        {1ll << 53, -(1ll << 53)},           // the bounds
         std::vector<std::int64_t>(23, 0),    // runs longer than ten
     };
     for (const auto& readings : cases) {
