@@ -39,7 +39,8 @@ inline constexpr ContainerRow Containers[] = {
 };
 
 // The row for the file's name by its extension, in any case; null for
-// none.
+// none, and for a name that is the extension alone (".webm" is hidden, not
+// a video).
 const ContainerRow* ContainerFor(std::string_view path);
 
 }  // namespace video

@@ -29,10 +29,11 @@ extern "C" {
 namespace video {
 
 const ContainerRow* ContainerFor(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
     for (const ContainerRow& row : Containers) {
         const std::string_view extension = row.extension;
-        if (path.size() > extension.size() &&
-            strncasecmp(path.data() + path.size() - extension.size(), extension.data(), extension.size()) == 0) {
+        if (name.size() > extension.size() &&
+            strncasecmp(name.data() + name.size() - extension.size(), extension.data(), extension.size()) == 0) {
             return &row;
         }
     }

@@ -305,6 +305,8 @@ def test_failures(tools):
          f"cannot read {os.path.join(folder, 'none.zvr')}: No such file or directory"),
         ("another kind of file", recording, os.path.join(folder, "x.avi"), {},
          f"{os.path.join(folder, 'x.avi')}: the video's name must end in .webm, .mp4, .mkv"),
+        ("a name that is the extension alone", recording, os.path.join(folder, ".webm"), {},
+         f"{os.path.join(folder, '.webm')}: the video's name must end in .webm, .mp4, .mkv"),
         ("a file-size limit reached", recording, os.path.join(folder, "x.mkv"), {"preexec_fn": small_files},
          f"cannot write the video {os.path.join(folder, 'x.mkv')}: File too large"),
     ]
