@@ -8,6 +8,12 @@ using namespace recording;
 
 namespace {
 
+// The moment a step after another: a step back counts for nothing, and no
+// moment lies past the clock's range, however a crafted file swings it.
+std::int64_t Later(std::int64_t moment, std::int64_t step) {
+    return std::min(MaxClockMs, moment + std::max<std::int64_t>(0, step));
+}
+
 // A frame in which a dialog was answered: the longest step among the
 // moments from the frame before (from) through the line's readings to the
 // frame (to) is the dialog's; the rest of the frame's time stays.
@@ -21,8 +27,8 @@ WatchedFrame AfterADialog(std::int64_t before, std::int64_t from, const std::vec
         if (moments[i + 1] - moments[i] > moments[longest + 1] - moments[longest]) longest = i;
     }
     WatchedFrame frame;
-    frame.captionAt = before + std::max<std::int64_t>(0, moments[longest] - from);
-    frame.shownAt = *frame.captionAt + DialogCaptionMs + std::max<std::int64_t>(0, to - moments[longest + 1]);
+    frame.captionAt = Later(before, moments[longest] - from);
+    frame.shownAt = Later(Later(*frame.captionAt, DialogCaptionMs), to - moments[longest + 1]);
     return frame;
 }
 
@@ -66,12 +72,12 @@ WatchedTimeline WatchedTimelineOf(const Recording& recording) {
         if (AnswersADialog(recording.frames[i])) {
             timeline.frames[i] = AfterADialog(before, shown[i - 1], recording.frames[i].clock, shown[i]);
         } else {
-            timeline.frames[i].shownAt = before + std::max<std::int64_t>(0, shown[i] - shown[i - 1]);
+            timeline.frames[i].shownAt = Later(before, shown[i] - shown[i - 1]);
         }
     }
     if (timeline.frames.empty()) return timeline;
     timeline.length = timeline.frames.back().shownAt;
-    timeline.end = timeline.length + std::max<std::int64_t>(0, ClockAtTheEnd(recording) - shown.back());
+    timeline.end = Later(timeline.length, ClockAtTheEnd(recording) - shown.back());
     return timeline;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,22 @@ TEST(WatchedTimeline, ARecordingThatEndsEarlyEndsAtItsLastReading) {
     const Recording recording = Read("(1000)\np\npp\n");
     EXPECT_EQ(ShownClocks(recording), (std::vector<std::int64_t>{1016, 1032, 1048}));
     EXPECT_EQ(WatchedTimelineOf(recording).length, 32);
+}
+
+// A crafted clock that swings between its bounds frame after frame: the
+// steps forward add up past any 64-bit number, the timeline stops at the
+// clock's range.
+TEST(WatchedTimeline, AClockSwingingBetweenItsBoundsStaysInRange) {
+    const std::string up = "(" + std::to_string(2 * MaxClockMs) + ")\n";
+    const std::string down = "(" + std::to_string(-2 * MaxClockMs) + ")\n";
+    std::string body = "(" + std::to_string(MaxClockMs) + ")\n";
+    for (int i = 0; i < 600; ++i) body += down + up;
+    body += "~\n.end exit 0 1201 0\n";
+    const WatchedTimeline timeline = WatchedTimelineOf(Read(body));
+    const std::vector<std::int64_t> moments = Moments(timeline);
+    EXPECT_TRUE(std::is_sorted(moments.begin(), moments.end()));
+    EXPECT_EQ(timeline.length, MaxClockMs);
+    EXPECT_EQ(timeline.end, MaxClockMs);
 }
 
 TEST(ViewerClock, MovesAtTheViewersSpeedAndStandsStillWhilePaused) {
