@@ -2,7 +2,8 @@
 # Builds the fuzzer of the recorded games' reader (clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer) under build-fuzz/ and runs
 # it for a bounded time:
-#   recording_fuzz   ReadRecording fed from memory (tests/fuzz/recording_fuzz.cpp).
+#   recording_fuzz   ReadRecording fed from memory, and the watched timeline of
+#                    what it accepts (tests/fuzz/recording_fuzz.cpp).
 # It starts from the seeds in tests/fuzz/corpus-recording/; new inputs go to
 # build-fuzz/corpus-recording/, a crashing input to build-fuzz/artifacts/, the
 # run's log to build-fuzz/recording_fuzz.log. Exits non-zero when the build
@@ -17,11 +18,11 @@ seconds="${1:-20}"
 fuzz_seconds "$seconds"
 fuzz_compiler
 
-# The reader (the format, its reader and codec) is instrumented for
-# coverage; the target's own checks are not.
+# The reader (the format, its reader and codec) and the timeline are
+# instrumented for coverage; the target's own checks are not.
 echo "$FUZZ_SCRIPT: building $FUZZ_OUT/recording_fuzz"
 fuzz_compile platform/recording/format.cpp platform/recording/reader.cpp platform/common/codec.cpp \
-    tests/fuzz/recording_fuzz.cpp
+    platform/watching/timeline.cpp tests/fuzz/recording_fuzz.cpp
 fuzz_link recording_fuzz "${FUZZ_OBJECTS[@]}"
 
 fuzz_run recording_fuzz "$seconds" 16384 "$FUZZ_OUT/corpus-recording" "$FUZZ_ROOT/tests/fuzz/corpus-recording" ||

@@ -3,8 +3,11 @@
 // recording whose parts hold what the format promises: every frame with a
 // digest of the header's width, clock readings, texts and result tokens
 // that come back through the writer's encodings unchanged, an end line
-// counting the frames. The sanitizers watch the rest.
+// counting the frames; and a watched timeline (read off the file before
+// anything plays) whose moments run forward within the clock's range. The
+// sanitizers watch the rest.
 #include "platform/recording/format.h"
+#include "platform/watching/timeline.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -59,6 +62,20 @@ void CheckFrame(const recording::Recording& recording, const recording::Frame& f
     }
 }
 
+void CheckTimeline(const recording::Recording& recording) {
+    const watching::WatchedTimeline timeline = watching::WatchedTimelineOf(recording);
+    Check(timeline.frames.size() == recording.frames.size(), "a timeline of other frames");
+    std::int64_t before = 0;
+    for (const watching::WatchedFrame& frame : timeline.frames) {
+        const std::int64_t from = frame.captionAt.value_or(frame.shownAt);
+        Check(before <= from && from <= frame.shownAt && frame.shownAt <= recording::MaxClockMs,
+              "a moment back in time or out of range");
+        before = frame.shownAt;
+    }
+    Check(timeline.length == before && before <= timeline.end && timeline.end <= recording::MaxClockMs,
+          "a length or an end that is not the last moment's");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         Check(recording.tail.clock.empty() && recording.tail.results.empty(), "a tail without an end");
     }
+    CheckTimeline(recording);
     return 0;
 }
