@@ -61,6 +61,7 @@ struct Export {
     std::vector<float> mix;
     std::int64_t presents = 0;
     int progressShown = -1;  // the percentage last shown
+    std::int64_t secondsShown = -1;  // and the video's time, on a terminal
     bool barOpen = false;    // a progress bar waits for its newline
     bool diverged = false;
 };
@@ -119,22 +120,23 @@ void EndIfInterrupted() {
 
 // ---------------------------------------------------------------- progress
 
-// How much of the recording has been exported: a bar on a terminal, a
-// line per tenth otherwise.
+// How much of the recording has been exported: a bar with the video's
+// time on a terminal, a line per tenth otherwise.
 void ShowProgress(bool done) {
     Export& job = Job();
     const auto total = std::max<std::int64_t>(1, static_cast<std::int64_t>(job.game.frames.size()));
     const int percent = done ? 100 : static_cast<int>(std::min<std::int64_t>(99, job.presents * 100 / total));
     const bool terminal = isatty(STDERR_FILENO) == 1;
     const int step = terminal ? percent : percent / 10 * 10;
-    if (step == job.progressShown) return;
+    const std::int64_t seconds = job.videoFrames / FramesPerSecond;
+    if (step == job.progressShown && (!terminal || seconds == job.secondsShown)) return;
     job.progressShown = step;
+    job.secondsShown = seconds;
     if (!terminal) {
         if (step > 0) std::fprintf(stderr, "%s: exporting %s: %d %%\n", Program, job.request.video.c_str(), step);
         return;
     }
     const int filled = percent * BarWidth / 100;
-    const std::int64_t seconds = job.videoFrames / FramesPerSecond;
     std::fprintf(stderr, "\r%s: exporting %s [%s%s] %3d %%  %lld:%02lld", Program, job.request.video.c_str(),
                  std::string(static_cast<std::size_t>(filled), '#').c_str(),
                  std::string(static_cast<std::size_t>(BarWidth - filled), '.').c_str(), percent,
@@ -188,22 +190,28 @@ void AddSound(std::int64_t frames) {
     job.soundFrames += frames;
 }
 
-// Video frames up to the count show the last game frame shown.
+// Video frames up to the count show the last game frame shown. A long
+// stretch of them (the last frame held to the end of a game that ended in
+// a dialog) can still be interrupted, and its time is shown.
 void ShowUntil(std::int64_t frames) {
     Export& job = Job();
     while (job.shownAny && job.videoFrames < frames) {
+        EndIfInterrupted();
         const bool written = job.shownEncoded ? job.file.RepeatFrame()
                                               : job.file.AddFrame(job.shown.constBits(), job.shown.bytesPerLine());
         if (!written) CannotWrite(job.file.Error());
         job.shownEncoded = true;
-        ++job.videoFrames;
+        if (++job.videoFrames % FramesPerSecond == 0) ShowProgress(false);
     }
 }
 
 void MixUntil(std::int64_t ms) {
     Export& job = Job();
     const std::int64_t soundEnd = ms * job.sampleRate / 1000;
-    while (job.soundFrames < soundEnd) AddSound(std::min(MixFrames, soundEnd - job.soundFrames));
+    while (job.soundFrames < soundEnd) {
+        EndIfInterrupted();
+        AddSound(std::min(MixFrames, soundEnd - job.soundFrames));
+    }
 }
 
 // ---------------------------------------------------------------- the playback's owner

@@ -364,30 +364,59 @@ def test_damaged_recordings(tools):
 
 def test_interrupted(tools):
     """SIGINT or SIGTERM during an export: status 128 + the signal, nothing
-    left, the earlier video of that name as it was."""
-    recording = os.path.join(tools.fixtures, "full_game.zvr")
-    for number in (signal.SIGINT, signal.SIGTERM):
-        folder = os.path.join(tools.work, f"signal-{number}")
+    left, the earlier video of that name as it was; also while the last
+    frame is held to the end of a game that ended long after it (in a
+    dialog), which no game frame comes to break."""
+    held = os.path.join(tools.work, "held.zvr")
+    with open(os.path.join(tools.fixtures, "window_game.zvr")) as f:
+        lines = f.read().splitlines(keepends=True)
+    words = lines[-1].split(" ")
+    check(words[:2] == [".end", "exit"], f"window_game.zvr ends with {lines[-1]!r}")
+    words[4] = str(int(words[4]) + 10 * 3600 * 1000)  # ten hours after the last frame
+    with open(held, "w") as f:
+        f.write("".join(lines[:-1]) + " ".join(words))
+
+    def first_progress(errors):
+        errors.readline()
+
+    def held_to_the_end(errors):
+        # The last tenth of the frames takes well under a second here.
+        while "90 %" not in errors.readline().decode():
+            pass
+        time.sleep(5)
+
+    cases = [
+        ("into the first frames", os.path.join(tools.fixtures, "full_game.zvr"), [], signal.SIGINT, first_progress),
+        ("into the first frames", os.path.join(tools.fixtures, "full_game.zvr"), [], signal.SIGTERM, first_progress),
+        ("the last frame held", held, ["--size", "160x120"], signal.SIGINT, held_to_the_end),
+    ]
+    for i, (what, recording, options, number, ready) in enumerate(cases):
+        what = f"{what}, signal {number}"
+        folder = os.path.join(tools.work, f"signal-{i}")
         os.makedirs(folder)
         video = os.path.join(folder, "game.webm")
         with open(video, "w") as f:
             f.write("an earlier video")
-        process = subprocess.Popen([tools.game, "--export-video", recording, video],
+        process = subprocess.Popen([tools.game, "--export-video", recording, video, *options],
                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 60
         while not any(n.startswith(".game.webm.") for n in os.listdir(folder)):
-            check(time.monotonic() < deadline and process.poll() is None, "the export made no temporary file")
+            check(time.monotonic() < deadline and process.poll() is None, f"{what}: the export made no temporary file")
             time.sleep(0.01)
-        # Into the first frames: the progress has begun.
-        process.stderr.readline()
+        ready(process.stderr)
         process.send_signal(number)
+        try:
+            status = process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            check(False, f"{what}: the export went on for a minute after the signal")
         errors = process.stderr.read().decode()
-        status = process.wait(timeout=60)
-        check(status == 128 + number, f"signal {number}: status {status}")
-        check(errors.endswith(" was not written\n") and "interrupted" in errors, f"signal {number}: {errors!r}")
-        check(os.listdir(folder) == ["game.webm"], f"signal {number}: left {os.listdir(folder)}")
+        check(status == 128 + number, f"{what}: status {status}")
+        check(errors.endswith(" was not written\n") and "interrupted" in errors, f"{what}: {errors!r}")
+        check(os.listdir(folder) == ["game.webm"], f"{what}: left {os.listdir(folder)}")
         with open(video) as f:
-            check(f.read() == "an earlier video", f"signal {number}: the earlier video was changed")
+            check(f.read() == "an earlier video", f"{what}: the earlier video was changed")
 
 
 def test_command_line(tools):
