@@ -177,10 +177,10 @@ struct ShellEvent {
 // table) and returns the first program event that queued, else NoEvent.
 // A menu of the bar opened meanwhile holds the call until it closes, as a
 // modal dialog holds the program; when it returns, the keyboard is the game
-// window's again. A quit request of the system (SIGTERM, SIGINT) comes first
-// as the Quit command (AppQuitItem); if the program asks for another event
-// after that, or a modal dialog is open when it comes, the backend ends the
-// process as EndProgram would (sound stopped, exit status 0).
+// window's again. A quit request of the system (SIGTERM, SIGINT, SIGHUP)
+// comes first as the Quit command (AppQuitItem); if the program asks for
+// another event after that, or a modal dialog is open when it comes, the
+// backend ends the process as EndProgram would (sound stopped, status 0).
 ShellEvent NextWindowEvent();
 // Queues a program event, fetched before any window event: the About item
 // posts AboutCommand so that the box opens at the next fetch.

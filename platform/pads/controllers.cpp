@@ -51,7 +51,7 @@ void SayIgnored(int deviceIndex, const char* why) {
 
 bool Controllers::Start() {
     if (started_) return true;
-    // The program handles SIGINT and SIGTERM itself.
+    // The program handles its quit signals itself.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
     started_ = true;

@@ -140,7 +140,7 @@ struct Backend {
     // events
     std::deque<RawEvent> raw;
     std::deque<ShellEvent> program;
-    // SIGTERM or SIGINT came; the Quit command it gives was handed over.
+    // SIGTERM, SIGINT or SIGHUP came; the Quit command it gives was handed over.
     QSocketNotifier* quitSignals = nullptr;
     bool quitSignalled = false;
     bool quitHandedOver = false;
@@ -262,8 +262,8 @@ void StartFontWarmUp();
 void FontWarmUpMayUseApplication(bool made);
 void FinishFontWarmUp();
 
-// Turns SIGTERM and SIGINT into quit requests from now on (with the
-// application made).
+// Turns SIGTERM, SIGINT and SIGHUP into quit requests from now on (with
+// the application made).
 void WatchQuitSignals();
 // Ends the process for a quit signal that the program cannot act on, as
 // EndProgram does: sound stopped, status 0.

@@ -1,5 +1,6 @@
-// SIGTERM and SIGINT (a desktop logging out, Ctrl+C in a terminal) are quit
-// requests of the platform. The handler only writes a byte to a pipe; a
+// SIGTERM, SIGINT and SIGHUP (a desktop logging out, which sends SIGTERM and
+// then at once SIGHUP to a session's processes; Ctrl+C in a terminal; the
+// terminal closed) are quit requests of the platform. The handler only writes a byte to a pipe; a
 // socket notifier reads it inside whichever Qt event loop runs
 // (NextWindowEvent's, a menu's hold, a modal dialog's) and raises the flag
 // that NextWindowEvent turns into the Quit command.
@@ -35,14 +36,14 @@ void DrainSignalPipe() {
 }
 
 // Once per process. A signal that whoever started the game ignores (SIGINT
-// of a background job) stays ignored.
+// of a background job, SIGHUP under nohup) stays ignored.
 bool InstallHandlers() {
     if (signalPipe[0] >= 0) return true;
     if (pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         signalPipe[0] = signalPipe[1] = -1;
         return false;
     }
-    for (const int number : {SIGTERM, SIGINT}) {
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction old {};
         if (sigaction(number, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};

@@ -2,7 +2,7 @@
 //   probe setup              exit 10 when SetUpApplication succeeds, else 11
 //   probe full               a window, a frame, shutdown, then exit 3
 //   probe noshutdown         a window and a frame, then exit 4 without shutdown
-// and quit signals (SIGNAL is TERM or INT):
+// and quit signals (SIGNAL is TERM, INT or HUP):
 //   probe signal SIGNAL      the signal, then NextWindowEvent: exit 22 unless
 //                            it gives the Quit command; asked again, the
 //                            backend ends the process (else exit 21)
@@ -11,8 +11,8 @@
 //                            menu closed, else 25
 //   probe signal-dialog SIGNAL  the signal while a dialog is open: the
 //                            backend ends the process (else exit 23)
-//   probe signal-ignored     SIGINT ignored from the start, then sent: exit
-//                            26 when nothing comes of it, else 27
+//   probe signal-ignored SIGNAL  the signal ignored from the start, then
+//                            sent: exit 26 when nothing comes of it, else 27
 #include "platform/platform.h"
 #include "platform/qt/qt_backend.h"
 
@@ -44,8 +44,9 @@ ShellEvent NextEvent() {
 
 int main(int argc, char** argv) {
     const char* mode = argc > 1 ? argv[1] : "";
-    const int number = argc > 2 && std::strcmp(argv[2], "INT") == 0 ? SIGINT : SIGTERM;
-    if (std::strcmp(mode, "signal-ignored") == 0) std::signal(SIGINT, SIG_IGN);
+    const char* name = argc > 2 ? argv[2] : "TERM";
+    const int number = std::strcmp(name, "INT") == 0 ? SIGINT : std::strcmp(name, "HUP") == 0 ? SIGHUP : SIGTERM;
+    if (std::strcmp(mode, "signal-ignored") == 0) std::signal(number, SIG_IGN);
     const bool ok = SetUpApplication();
     if (std::strcmp(mode, "setup") == 0 || !ok) ExitProcess(ok ? 10 : 11);
 
@@ -82,7 +83,7 @@ int main(int argc, char** argv) {
         ExitProcess(23);
     }
     if (std::strcmp(mode, "signal-ignored") == 0) {
-        std::raise(SIGINT);
+        std::raise(number);
         ExitProcess(NextEvent().kind == ShellEventKind::NoEvent ? 26 : 27);
     }
 

@@ -312,9 +312,10 @@ TEST(ProcessTest, VersionToAFullDiskFails) {
     EXPECT_EQ(outcome.err, "zorvander: cannot write to standard output\n");
 }
 
-// SIGTERM and SIGINT are the platform's quit requests: the Quit command,
-// and the end of the process (status 0, nothing printed) where the program
-// cannot act on it.
+// SIGTERM, SIGINT and SIGHUP are the platform's quit requests: the Quit
+// command, and the end of the process (status 0, nothing printed) where the
+// program cannot act on it. One ignored from the start (a background job's
+// SIGINT, SIGHUP under nohup) stays ignored.
 TEST(ProcessTest, QuitSignals) {
     struct Case {
         const char* mode;
@@ -322,9 +323,10 @@ TEST(ProcessTest, QuitSignals) {
         int status;
     };
     const Case cases[] = {
-        {"signal", "TERM", 0},         {"signal", "INT", 0},          {"signal-menu", "TERM", 24},
-        {"signal-menu", "INT", 24},    {"signal-dialog", "TERM", 0},  {"signal-dialog", "INT", 0},
-        {"signal-ignored", "INT", 26},
+        {"signal", "TERM", 0},          {"signal", "INT", 0},          {"signal", "HUP", 0},
+        {"signal-menu", "TERM", 24},    {"signal-menu", "INT", 24},    {"signal-menu", "HUP", 24},
+        {"signal-dialog", "TERM", 0},   {"signal-dialog", "INT", 0},   {"signal-dialog", "HUP", 0},
+        {"signal-ignored", "INT", 26},  {"signal-ignored", "HUP", 26},
     };
     for (const Case& c : cases) {
         const Outcome outcome = RunProcess({ZV_QT_PROBE, c.mode, c.signal}, {"QT_QPA_PLATFORM=offscreen"});
