@@ -60,9 +60,9 @@ struct Export {
     std::int64_t soundFrames = 0;
     std::vector<float> mix;
     std::int64_t presents = 0;
-    int progressShown = -1;  // the percentage last shown
+    int progressShown = -1;          // the percentage last shown
     std::int64_t secondsShown = -1;  // and the video's time, on a terminal
-    bool barOpen = false;    // a progress bar waits for its newline
+    bool barOpen = false;            // a progress bar waits for its newline
     bool diverged = false;
 };
 

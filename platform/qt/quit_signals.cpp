@@ -1,9 +1,9 @@
 // SIGTERM, SIGINT and SIGHUP (a desktop logging out, which sends SIGTERM and
 // then at once SIGHUP to a session's processes; Ctrl+C in a terminal; the
-// terminal closed) are quit requests of the platform. The handler only writes a byte to a pipe; a
-// socket notifier reads it inside whichever Qt event loop runs
-// (NextWindowEvent's, a menu's hold, a modal dialog's) and raises the flag
-// that NextWindowEvent turns into the Quit command.
+// terminal closed) are quit requests of the platform. The handler only
+// writes a byte to a pipe; a socket notifier reads it inside whichever Qt
+// event loop runs (NextWindowEvent's, a menu's hold, a modal dialog's) and
+// raises the flag that NextWindowEvent turns into the Quit command.
 #include "platform/qt/internal.h"
 
 #include <QApplication>
