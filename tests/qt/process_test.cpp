@@ -168,6 +168,9 @@ TEST(ProcessTest, GameWithoutADisplayExitsZeroSilently) {
 // display that cannot be reached, a game that looked for it would end at
 // once, silently, with status 0.
 TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
+    // A folder of the test's own that is sure not to exist, whoever runs it.
+    const test_support::TempFolder folder("zv-arguments");
+    const std::string missing = folder.path() + "/missing/game.zvr";
     const std::string usage =
         "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE [--force] | --watch FILE]]\n";
     struct Case {
@@ -193,13 +196,12 @@ TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
         {{"--watch", "a", "--watch", "b"}, 2, "", "zorvander: --watch needs one file (try 'zorvander --help')\n"},
         {{"--record", "a", "--watch", "b"}, 2, "",
          "zorvander: --record and --watch cannot be used together (try 'zorvander --help')\n"},
-        {{"--watch", "/nonexistent/game.zvr"}, 2, "",
-         "zorvander: cannot read /nonexistent/game.zvr: No such file or directory\n"},
+        {{"--watch", missing}, 2, "", "zorvander: cannot read " + missing + ": No such file or directory\n"},
         {{"--watch", "/"}, 2, "", "zorvander: cannot read /: Is a directory\n"},
         // A file without end is not read until memory runs out.
         {{"--watch", "/dev/zero"}, 2, "", "zorvander: cannot read /dev/zero: larger than any recording (64 MiB)\n"},
-        {{"--record", "/nonexistent/game.zvr"}, 1, "",
-         "zorvander: cannot write the recording /nonexistent/game.zvr: No such file or directory\n"},
+        {{"--record", missing}, 1, "",
+         "zorvander: cannot write the recording " + missing + ": No such file or directory\n"},
         {{"--force"}, 2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n"},
         {{"--watch", "a", "--force"}, 2, "", "zorvander: --force goes with --record FILE (try 'zorvander --help')\n"},
     };
