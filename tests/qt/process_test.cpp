@@ -170,7 +170,7 @@ TEST(ProcessTest, GameWithoutADisplayExitsZeroSilently) {
 TEST(ProcessTest, CommandLineIsAnsweredWithoutADisplay) {
     // A folder of the test's own that is sure not to exist, whoever runs it.
     const test_support::TempFolder folder("zv-arguments");
-    const std::string missing = folder.path() + "/missing/game.zvr";
+    const std::string missing = folder / "missing/game.zvr";
     const std::string usage =
         "Usage: zorvander [--help | --version | [--fullscreen] [--record FILE [--force] | --watch FILE]]\n";
     struct Case {
