@@ -276,6 +276,7 @@ TEST_F(LeaderboardFile, ReadOnlyFileOrFolderIsLeftAloneAndTheTableKeepsItsChange
             return Describe(gLeaderboard) == Describe(Full);
         }));
         ASSERT_EQ(chmod(tmp.path().c_str(), 0700), 0);
+        ASSERT_EQ(chmod(file.c_str(), 0600), 0);  // the next case writes it again
         EXPECT_EQ(ReadBytes(file), bytes);
         EXPECT_EQ(records_test::Listing(tmp.path()), std::vector<std::string>{".leaderboard.txt"});
     }
