@@ -293,7 +293,8 @@ TEST_F(LeaderboardFile, SaveFailsSilentlyWhenAFileBlocksTheFolder) {
 
 TEST_F(LeaderboardFile, SaveIntoAFreshHomeCreatesPrivateFolders) {
     const std::string home = tmp.path() + "/home";
-    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(home.c_str(), 0755), 0);  // whatever the umask
     leaderboardPath = home + "/Library/Preferences/.leaderboard.txt";
     const mode_t oldMask = umask(0);  // the folders' mode must not depend on it
     gLeaderboard = Full;
