@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -399,13 +400,14 @@ TEST_F(HomeFolderTest, EndsInASlash) {
     EXPECT_EQ(HomeFolder(), "/home/someone/");
     ::setenv("HOME", "/home/someone/", 1);
     EXPECT_EQ(HomeFolder(), "/home/someone/");
-    // Without HOME the user database answers.
+    // Without HOME the user database answers (its folder need not exist:
+    // build users often have none).
     ::unsetenv("HOME");
     std::string home = HomeFolder();
-    if (!home.empty()) {
-        EXPECT_EQ(home.back(), '/');
-        EXPECT_EQ(QueryFileLength(home), -2);
-    }
+    const passwd* user = ::getpwuid(::getuid());
+    std::string expected = user && user->pw_dir ? user->pw_dir : "";
+    if (!expected.empty() && expected.back() != '/') expected += '/';
+    EXPECT_EQ(home, expected);
     ::setenv("HOME", "", 1);
     EXPECT_EQ(HomeFolder(), home);
 }
