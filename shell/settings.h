@@ -35,7 +35,7 @@ inline constexpr char ResumeText[] = "Press 'P' to Resume";
 // The About box.
 inline constexpr char AboutMessage[] = "ZORVANDER v" ZV_VERSION "\n(Intel)";
 inline constexpr char AboutDetails[] =
-    "\nA retro arcade game for Linux\nmade with great angst\n\r"
+    "\nA retro arcade game for macOS\nmade with great angst\n\r"
     "The ZORVANDER developers, 2026\n"
     "zorvander@example.com\n";
 inline constexpr char AboutOkButton[] = "Ok";

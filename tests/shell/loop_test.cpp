@@ -318,7 +318,7 @@ TEST_P(AboutBox, ShowsOneIterationAfterItsItemAndOpensTheCatalogueOnRequest) {
     EXPECT_EQ(box.kind, "alert");
     EXPECT_EQ(box.title, "ZORVANDER v1.02\n(Intel)");
     EXPECT_EQ(box.text,
-              "\nA retro arcade game for Linux\nmade with great angst\n\r"
+              "\nA retro arcade game for macOS\nmade with great angst\n\r"
               "The ZORVANDER developers, 2026\nzorvander@example.com\n");
     EXPECT_EQ(box.buttons, (std::vector<std::string>{"Ok", "See My Other Apps"}));
     EXPECT_EQ(F(5).raises, F(4).raises + 1);
