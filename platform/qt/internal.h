@@ -269,8 +269,9 @@ void WatchQuitSignals();
 // EndProgram does: sound stopped, status 0.
 [[noreturn]] void EndForQuitSignal();
 // While a menu of the bar is open, lets Qt run (sleeping between events)
-// until it closes; a quit signal closes it. The program stands still
-// meanwhile, as behind a modal dialog.
+// until it closes; a quit asked for meanwhile (a signal, Ctrl+Q, the
+// platform's request) closes it. The program stands still meanwhile, as
+// behind a modal dialog.
 void HoldWhileMenuOpen();
 // Gives the keyboard back to the game view when the window is key and
 // neither a menu nor the bar has a reason to hold it.

@@ -12,6 +12,8 @@
 #include <QMenuBar>
 #include <QProxyStyle>
 
+#include <algorithm>
+
 namespace qtbackend {
 
 namespace {
@@ -78,12 +80,24 @@ void CreateMenuBar() {
     SendOnTrigger(s.quitAction, AppQuitItem);
 }
 
+namespace {
+
+// A quit asked for while a menu is open (a signal, the Quit shortcut, the
+// platform's request) ends the hold: the program quits at once.
+bool QuitAsked() {
+    const Backend& s = State();
+    return s.quitSignalled || std::any_of(s.raw.begin(), s.raw.end(), [](const RawEvent& raw) {
+               return raw.kind == RawKind::Menu && raw.item == AppQuitItem;
+           });
+}
+
+}  // namespace
+
 void HoldWhileMenuOpen() {
-    Backend& s = State();
-    while (QApplication::activePopupWidget() != nullptr && !s.quitSignalled) {
+    while (QApplication::activePopupWidget() != nullptr && !QuitAsked()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    // Closed for a quit signal (a menu may have opened a submenu).
+    // Closed for a quit (a menu may have opened a submenu).
     for (int i = 0; i < 8 && QApplication::activePopupWidget() != nullptr; ++i) {
         QApplication::activePopupWidget()->close();
     }

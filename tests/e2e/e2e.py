@@ -185,6 +185,15 @@ def test_ctrl_q_play(s):
     expect_exit_zero(s)
 
 
+def test_ctrl_q_menu(s):
+    """Ctrl+Q with a menu of the bar open quits at once: the menu does not
+    hold the Quit until it closes."""
+    start_play(s)
+    s.open_menu(menu_title("new-game"))
+    s.press_chord("ctrl", "q")
+    expect_exit_zero(s)
+
+
 def close_button(s):
     s.x([s.close_helper, str(s.window)])
     expect_exit_zero(s)
@@ -581,6 +590,7 @@ TESTS = {
     "escape_quits": test_escape_quits,
     "ctrl_q_title": test_ctrl_q_title,
     "ctrl_q_play": test_ctrl_q_play,
+    "ctrl_q_menu": test_ctrl_q_menu,
     "close_title": test_close_title,
     "close_play": test_close_play,
     "pause": test_pause,

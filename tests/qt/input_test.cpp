@@ -310,6 +310,38 @@ TEST_F(MenuKeyboardTest, AnOpenMenuHoldsNextWindowEventUntilItCloses) {
     }
 }
 
+// A quit asked for while a menu is open is not held: the menu closes and
+// the program gets the Quit command at once.
+TEST_F(MenuKeyboardTest, AQuitAskedWhileAMenuIsOpenIsNotHeld) {
+    struct Case {
+        const char* name;
+        std::function<void(QMenu*)> ask;
+    };
+    const Case cases[] = {
+        {"Ctrl+Q", [](QMenu* menu) { QTest::keyClick(menu, Qt::Key_Q, Qt::ControlModifier); }},
+        {"the platform's quit request", [](QMenu*) { QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit)); }},
+    };
+    for (const Case& c : cases) {
+        QMenu* menu = OpenByClick();
+        QTimer::singleShot(100, menu, [&] { c.ask(menu); });
+        // Should the hold go on, the menu is closed after a while.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, menu, [menu] { menu->hide(); });
+        fallback.start(3000);
+        QElapsedTimer held;
+        held.start();
+        NextWindowEvent();
+        EXPECT_LT(held.elapsed(), 2000) << c.name;
+        EXPECT_TRUE(NoPopup()) << c.name;
+        std::vector<int> commands;
+        for (const ShellEvent& event : DrainEvents()) {
+            if (event.kind == ShellEventKind::MenuCommand) commands.push_back(event.item);
+        }
+        EXPECT_EQ(commands, std::vector<int>{AppQuitItem}) << c.name;
+    }
+}
+
 class MenuTest : public QtBackendTest {};
 
 // The text a menu's title shows: its mnemonic marker is not shown.
