@@ -30,12 +30,14 @@ bool StandsForReturn(PadControl control) {
     return std::find(keys.begin(), keys.end(), Key::Return) != keys.end();
 }
 
-// The stick's new position, with the dead zone and the push threshold.
+// The stick's new position, with the dead zone and the push threshold: a
+// push holds while the stick stays out of the dead zone on its own side.
 int StickAfter(int stick, int value) {
     if (value <= -StickPushedAt) return -1;
     if (value >= StickPushedAt) return 1;
-    if (value > -StickDeadZone && value < StickDeadZone) return 0;
-    return stick;
+    if (stick < 0 && value <= -StickDeadZone) return -1;
+    if (stick > 0 && value >= StickDeadZone) return 1;
+    return 0;
 }
 
 // The one line for a device that cannot be used.

@@ -31,8 +31,8 @@ struct PadChange {
 
 // The left stick's horizontal axis (-32768..32767): centred within
 // StickDeadZone either way; pushed once at StickPushedAt or beyond, and
-// pushed until it is back within the dead zone, so a stick held near the
-// threshold does not flicker.
+// pushed until it is back within the dead zone (or across it), so a stick
+// held near the threshold does not flicker.
 inline constexpr int StickDeadZone = 8000;
 inline constexpr int StickPushedAt = 16000;
 

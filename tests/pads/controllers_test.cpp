@@ -94,6 +94,9 @@ TEST_F(ControllersTest, TheStickHasADeadZoneAndHoldsItsPushUntilBackInIt) {
         {pads::StickPushedAt - 1, {}},
         {32767, {Key::Right}},
         {-32768, {Key::Left}},  // across in one move
+        {pads::StickPushedAt - 1, {}},  // across, short of a push: no push either way
+        {32767, {Key::Right}},
+        {-(pads::StickDeadZone + 1), {}},
         {0, {}},
     };
     for (const Case& c : sequence) {
