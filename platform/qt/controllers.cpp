@@ -1,6 +1,7 @@
 // Game controllers on the Qt backend: started with the keyboard, read when
-// NextWindowEvent runs, and while a modal dialog is up by a timer that runs
-// only while a controller is connected. An open menu of the bar is not
+// NextWindowEvent runs, and while a modal dialog is up by a timer: every
+// display refresh while a controller is connected, a few times a second
+// while none is, to notice one plugged in. An open menu of the bar is not
 // read: what came meanwhile is read once it closes, and counts for nothing.
 #include "platform/qt/internal.h"
 
@@ -14,6 +15,7 @@ namespace qtbackend {
 namespace {
 
 constexpr int DialogPollMs = 16;
+constexpr int DialogPlugPollMs = 250;
 
 // A controller's Return, given to the dialog as the key would be: the
 // focused widget first, then the dialog (its default button).
@@ -40,12 +42,14 @@ int ExecWithControllers(QDialog& dialog) {
     s.controllers.Poll();
     s.controllers.HandOverWhileHeld(s.keys);
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, &dialog, [&s, &timer, &dialog] {
+    const auto pace = [&s, &timer] { timer.setInterval(s.controllers.Connected() ? DialogPollMs : DialogPlugPollMs); };
+    QObject::connect(&timer, &QTimer::timeout, &dialog, [&s, &dialog, &pace] {
         s.controllers.Poll();
         if (s.controllers.HandOverWhileHeld(s.keys) && dialog.isVisible()) PressReturn(dialog);
-        if (!s.controllers.Connected()) timer.stop();
+        pace();
     });
-    if (s.controllers.Connected()) timer.start(DialogPollMs);
+    pace();
+    if (s.controllers.Started()) timer.start();
     return dialog.exec();
 }
 

@@ -111,6 +111,40 @@ TEST_F(PadDialogTest, AButtonHeldWhenTheBoxOpensAnswersNothing) {
     DrainEvents();
 }
 
+// A controller plugged in while a box is open answers it, whether none was
+// connected when the box opened or it was unplugged meanwhile.
+TEST_F(PadDialogTest, AControllerPluggedWhileABoxIsOpenAnswersIt) {
+    struct Case {
+        const char* name;
+        bool connectedAtOpening;
+    };
+    const Case cases[] = {{"none connected at opening", false}, {"unplugged and plugged again", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.connectedAtOpening) {
+            pad_.Unplug();
+            DrainEvents();
+        }
+        bool fellBack = false;
+        Later steps;
+        if (c.connectedAtOpening) steps.push_back({100, [&] { pad_.Unplug(); }});
+        steps.push_back({300, [&] { pad_.Plug(); }});
+        steps.push_back({700, [&] { pad_.Button(SDL_CONTROLLER_BUTTON_A, true); }});
+        // Should the controller not answer, the keyboard does.
+        steps.push_back({1500, [&] {
+                             if (OpenBox() == nullptr) return;
+                             fellBack = true;
+                             TypeReturn();
+                         }});
+        RunLater(steps);
+        EXPECT_EQ(AskForText("High Score!", "Your name:", "OFFERED"), "OFFERED");
+        EXPECT_FALSE(fellBack);
+        WaitUntil([] { return false; }, 1600);  // the steps have all run
+        pad_.Button(SDL_CONTROLLER_BUTTON_A, false);
+        DrainEvents();
+    }
+}
+
 // An open menu of the bar holds the program: a press made meanwhile is the
 // menu's time, not the game's, as a key pressed then goes to the menu.
 TEST_F(PadDialogTest, APressMadeWhileAMenuIsOpenCountsForNothing) {
