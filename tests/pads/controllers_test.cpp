@@ -18,6 +18,11 @@ class ControllersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         pad_ = std::make_unique<VirtualPad>();
+        // A controller of the machine's own may be connected too.
+        pads::Controllers before;
+        before.Start();
+        othersConnected_ = before.Connected();
+        before.Stop();
         pad_->Plug();
         ASSERT_TRUE(controllers_.Start());
         ASSERT_TRUE(controllers_.Connected());
@@ -49,6 +54,7 @@ protected:
     }
 
     std::unique_ptr<VirtualPad> pad_;
+    bool othersConnected_ = false;
     pads::Controllers controllers_;
     KeyTable keys_;
 };
@@ -130,7 +136,7 @@ TEST_F(ControllersTest, AnUnplugLetsItsControlsGoAndIsAFocusLoss) {
     pad_->Unplug();
     EXPECT_EQ(Drain(), std::vector<ShellEventKind>{ShellEventKind::FocusLost});
     EXPECT_FALSE(keys_.Held(Key::Left));
-    EXPECT_FALSE(controllers_.Connected());
+    EXPECT_EQ(controllers_.Connected(), othersConnected_);
 
     // Plugged in again, it is read at once.
     pad_->Plug();
@@ -169,9 +175,7 @@ TEST(ControllerMappings, AMappingFromTheEnvironmentMakesADeviceUsable) {
     {
         VirtualPad probe;
         probe.PlugUnmapped("Mystery Stick");
-        char text[33] = {};
-        SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(0), text, sizeof text);
-        guid = text;
+        guid = probe.Guid();
     }
     ASSERT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
     const std::string mapping = guid + ",Mystery Stick,a:b0,start:b1,dpleft:b2,dpright:b3,leftx:a0,";
@@ -182,7 +186,9 @@ TEST(ControllerMappings, AMappingFromTheEnvironmentMakesADeviceUsable) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(controllers.Start());
     controllers.Poll();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Nothing said about it (a device of the machine's own may be named).
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("Mystery Stick"), std::string::npos) << said;
     EXPECT_TRUE(controllers.Connected());
     pad.Button(static_cast<SDL_GameControllerButton>(1), true);  // b1: Start
     controllers.Poll();

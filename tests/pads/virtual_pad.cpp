@@ -73,6 +73,12 @@ void VirtualPad::Unplug() {
     instance_ = -1;
 }
 
+std::string VirtualPad::Guid() const {
+    char text[33] = {};
+    if (joystick_ != nullptr) SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(joystick_), text, sizeof text);
+    return text;
+}
+
 // With the mapping SDL makes for a virtual game controller, its buttons and
 // axes are numbered as the controller's.
 void VirtualPad::Button(SDL_GameControllerButton button, bool down) {

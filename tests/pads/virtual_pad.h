@@ -25,6 +25,8 @@ public:
     // Disconnects it (nothing when it is not connected).
     void Unplug();
     bool Plugged() const { return joystick_ != nullptr; }
+    // The device's GUID as SDL writes it in a mapping (when plugged).
+    std::string Guid() const;
 
     void Button(SDL_GameControllerButton button, bool down);
     // The left stick's horizontal axis.
