@@ -27,6 +27,7 @@ PACKAGES=(
     python3
     xvfb openbox xdotool x11-utils imagemagick libx11-dev
     sox fonts-noto-color-emoji fonts-inter
+    pulseaudio pulseaudio-utils
     desktop-file-utils appstream lintian man-db
     weston qt6-wayland
     libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg

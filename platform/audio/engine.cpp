@@ -358,6 +358,9 @@ void StartVoice(int slot, bool keepEarlierVoices) {
 void StopSoundOutput() {
     if (!running) return;
     for (Voice& voice : running->voices) FreeVoice(voice);
+    // Stopped first: closing a running device only waits for its thread,
+    // which a lost sound server leaves blocked for good; stopping wakes it.
+    if (DeviceStarted()) ma_engine_stop(&running->engine);
     ma_engine_uninit(&running->engine);
     if (running->ownsContext) ma_context_uninit(&running->nullContext);
     running->slots.clear();

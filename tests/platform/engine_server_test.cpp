@@ -1,0 +1,196 @@
+// The sound engine on a real sound server, a private PulseAudio with a null
+// sink, and what the engine does when that server goes away.
+#include "platform/audio/engine.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A PulseAudio server of the test's own, reached at socket(); its output
+// thrown away.
+class SoundServer {
+public:
+    explicit SoundServer(const test_support::TempFolder& folder)
+        : socket_((folder / "native").string()) {
+        const std::string home = "HOME=" + folder.path();
+        const std::string runtime = "XDG_RUNTIME_DIR=" + folder.path();
+        const std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "");
+        const std::string protocol = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
+        std::vector<std::string> args = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                                         "--use-pid-file=no", "--load=module-null-sink", protocol};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {home, runtime, path};
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SoundServer() { Kill(); }
+
+    // Waits for the server's socket; false if it did not come.
+    bool Ready() const {
+        struct stat st {};
+        for (int i = 0; i < 500 && pid_ > 0; ++i) {
+            if (stat(socket_.c_str(), &st) == 0) return true;
+            std::this_thread::sleep_for(20ms);
+        }
+        return false;
+    }
+    // The server's playback streams, one line each (pactl's short list).
+    std::string Streams() const {
+        const std::string command = "pactl -s unix:" + socket_ + " list short sink-inputs 2>/dev/null";
+        std::string out;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char buffer[256];
+            while (fgets(buffer, sizeof buffer, p)) out += buffer;
+            pclose(p);
+        }
+        return out;
+    }
+    // Ends the server at once, as a crash or a restart of the user's sound
+    // server does.
+    void Kill() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    const std::string& socket() const { return socket_; }
+
+private:
+    std::string socket_;
+    pid_t pid_ = -1;
+};
+
+std::vector<std::uint8_t> ConstantImage(int frames) {
+    std::vector<std::uint8_t> b;
+    auto put = [&b](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
+    };
+    auto tag = [&b](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF");
+    put(38 + 2 * frames, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(18, 4);
+    put(1, 2);
+    put(1, 2);
+    put(44100, 4);
+    put(88200, 4);
+    put(2, 2);
+    put(16, 2);
+    put(0, 2);
+    tag("data");
+    put(2 * frames, 4);
+    for (int i = 0; i < frames; ++i) put(1000, 2);
+    return b;
+}
+
+// One byte through a pipe, waited for at most timeout.
+bool Receive(int fd, std::chrono::milliseconds timeout) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    return poll(&p, 1, static_cast<int>(timeout.count())) == 1 && read(fd, &c, 1) == 1;
+}
+
+// The child's side: the engine on the server, a long voice playing; told
+// that the server is gone, it stops the sound output and ends.
+[[noreturn]] void PlayThenStop(const std::string& socket, int toParent, int fromParent) {
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    if (!audio::StartEngine(true)) _exit(3);
+    const std::vector<std::uint8_t> image = ConstantImage(44100 * 10);
+    if (!audio::LoadSoundFromImage(1, image.data(), image.size())) _exit(4);
+    audio::StartVoice(1, true);
+    if (!audio::DeviceRunning()) _exit(5);
+    if (write(toParent, "p", 1) != 1) _exit(6);
+    if (!Receive(fromParent, 20s)) _exit(7);
+    // The player quits a while later, once the device has noticed the loss.
+    std::this_thread::sleep_for(500ms);
+    audio::StopSoundOutput();
+    _exit(0);
+}
+
+// The child's exit status, or -1 if it has not ended within timeout.
+int WaitForChild(pid_t child, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// The user's sound server goes away (a crash, a restart) while an effect
+// plays: quitting the game must still close the sound output.
+TEST(EngineOnSoundServer, StoppingTheOutputAfterTheServerWentAwayReturns) {
+    if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
+    test_support::TempFolder folder("zv-pulse");
+    SoundServer server(folder);
+    ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
+
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) PlayThenStop(server.socket(), up[1], down[0]);
+
+    const bool playing = Receive(up[0], 20s);
+    // Some of the effect played, as when the server goes away mid-game.
+    if (playing) std::this_thread::sleep_for(500ms);
+    const std::string streams = playing ? server.Streams() : "";
+    server.Kill();
+    EXPECT_EQ(write(down[1], "k", 1), 1);
+    const int status = WaitForChild(child, 10s);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
+    ASSERT_TRUE(playing) << "the engine did not play on the server (child status " << status << ")";
+    EXPECT_FALSE(streams.empty()) << "the engine's device is not a stream of the private server";
+    ASSERT_NE(status, -1) << "StopSoundOutput was still blocked 10 s after the sound server went away";
+    EXPECT_EQ(status, 0);
+}
