@@ -48,10 +48,21 @@ struct Voice {
 using Clock = std::chrono::steady_clock;
 
 struct Engine {
-    ma_context nullContext{};  // the null backend's, for StartEngineOnNullDevice
+    // The null backend's for StartEngineOnNullDevice, or the device's
+    // backend's once a lost device is opened again.
+    ma_context context{};
     bool ownsContext = false;
     ma_engine engine{};
+    bool engineOpen = false;  // false while a lost device cannot be opened again
     bool hasDevice = false;
+    ma_backend backend = ma_backend_null;  // the device's
+    // The device stopped asking for frames (its sound server went away):
+    // it is opened again for the next voice.
+    bool deviceLost = false;
+    // The engine's clock (frames the device asked for), and when it last
+    // moved, as the rest calls saw them.
+    ma_uint64 mixedFrames = 0;
+    Clock::time_point mixedMovedAt{};
     // When every voice started so far will have played to its end.
     Clock::time_point quietFrom{};
     void (*callLater)(int delayMs) = nullptr;
@@ -90,7 +101,7 @@ Sound* SlotSound(int slot) {
 }
 
 bool DeviceStarted() {
-    return running && running->hasDevice &&
+    return running && running->hasDevice && running->engineOpen &&
            ma_device_get_state(ma_engine_get_device(&running->engine)) == ma_device_state_started;
 }
 
@@ -100,17 +111,81 @@ void AskForRestCall(Clock::time_point when) {
     running->callLater(static_cast<int>(std::max<std::int64_t>(delay, 1)));
 }
 
-// A voice of sound has just started: the device runs (started before the
-// voice's first frame is mixed, so the voice is heard from its start) at
-// least until the sound has played out.
-void WakeDevice(const Sound& sound) {
-    if (!running->hasDevice) return;
+bool OpenContext(Engine& e, ma_backend backend) {
+    e.ownsContext = ma_context_init(&backend, 1, nullptr, &e.context) == MA_SUCCESS;
+    return e.ownsContext;
+}
+
+void CloseContext(Engine& e) {
+    if (e.ownsContext) ma_context_uninit(&e.context);
+    e.ownsContext = false;
+}
+
+// The engine on the engine's own context if it has one, else on the
+// default device (useDevice) or without a device; not started.
+bool OpenEngine(Engine& e, bool useDevice) {
+    ma_engine_config config = ma_engine_config_init();
+    config.noAutoStart = MA_TRUE;
+    if (e.ownsContext) config.pContext = &e.context;
+    if (!useDevice) {
+        config.noDevice = MA_TRUE;
+        config.channels = NoDeviceChannels;
+        config.sampleRate = NoDeviceSampleRate;
+    }
+    e.engineOpen = ma_engine_init(&config, &e.engine) == MA_SUCCESS;
+    return e.engineOpen;
+}
+
+void CloseEngine(Engine& e) {
+    if (!e.engineOpen) return;
+    for (Voice& voice : e.voices) FreeVoice(voice);
+    // Stopped first: closing a running device only waits for its thread,
+    // which a lost sound server leaves blocked for good; stopping wakes it.
+    if (DeviceStarted()) ma_engine_stop(&e.engine);
+    ma_engine_uninit(&e.engine);
+    e.engineOpen = false;
+}
+
+// A lost device (or one that would not start) is closed and opened again
+// on a fresh context of its backend, whose server may have restarted; the
+// slots keep their sounds. False while that fails.
+bool ReopenDevice() {
+    Engine& e = *running;
+    CloseEngine(e);
+    CloseContext(e);
+    e.deviceLost = !(OpenContext(e, e.backend) && OpenEngine(e, true));
+    return !e.deviceLost;
+}
+
+// A voice of sound is about to start: the device runs, started now if it
+// rested, at least until the sound has played out. False when no device
+// can run.
+bool WakeDevice(const Sound& sound) {
+    if (running->deviceLost && !ReopenDevice()) return false;
     const auto length = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(sound.frames) / sound.sampleRate));
     running->quietFrom = std::max(running->quietFrom, Clock::now() + length);
-    if (DeviceStarted()) return;
-    if (ma_engine_start(&running->engine) != MA_SUCCESS) return;
+    if (DeviceStarted()) return true;
+    if (ma_engine_start(&running->engine) != MA_SUCCESS &&
+        (!ReopenDevice() || ma_engine_start(&running->engine) != MA_SUCCESS)) {
+        running->deviceLost = true;
+        return false;
+    }
+    running->mixedFrames = ma_engine_get_time_in_pcm_frames(&running->engine);
+    running->mixedMovedAt = Clock::now();
     AskForRestCall(running->quietFrom + std::chrono::milliseconds(audio::RestAfterMs));
+    return true;
+}
+
+// Whether the running device has asked for no frame for RestAfterMs.
+bool DeviceStalled(Clock::time_point now) {
+    const ma_uint64 mixed = ma_engine_get_time_in_pcm_frames(&running->engine);
+    if (mixed != running->mixedFrames) {
+        running->mixedFrames = mixed;
+        running->mixedMovedAt = now;
+        return false;
+    }
+    return now - running->mixedMovedAt >= std::chrono::milliseconds(audio::RestAfterMs);
 }
 
 std::uint32_t Read32(const std::uint8_t* p) {
@@ -213,29 +288,14 @@ namespace {
 bool Start(bool useDevice, bool nullBackend) {
     if (running) StopSoundOutput();
     auto* e = new Engine;
-    ma_engine_config config = ma_engine_config_init();
-    config.noAutoStart = MA_TRUE;
     if (useDevice && !nullBackend) SilenceLibraryMessages();
-    if (useDevice && nullBackend) {
-        const ma_backend backends[] = {ma_backend_null};
-        if (ma_context_init(backends, 1, nullptr, &e->nullContext) != MA_SUCCESS) {
-            delete e;
-            return false;
-        }
-        e->ownsContext = true;
-        config.pContext = &e->nullContext;
-    }
-    if (!useDevice) {
-        config.noDevice = MA_TRUE;
-        config.channels = NoDeviceChannels;
-        config.sampleRate = NoDeviceSampleRate;
-    }
-    if (ma_engine_init(&config, &e->engine) != MA_SUCCESS) {
-        if (e->ownsContext) ma_context_uninit(&e->nullContext);
+    if ((useDevice && nullBackend && !OpenContext(*e, ma_backend_null)) || !OpenEngine(*e, useDevice)) {
+        CloseContext(*e);
         delete e;
         return false;
     }
     e->hasDevice = useDevice;
+    if (useDevice) e->backend = ma_engine_get_device(&e->engine)->pContext->backend;
     running = e;
     return true;
 }
@@ -258,6 +318,14 @@ void RestWhenSilent() {
     const bool sounding = std::any_of(running->voices.begin(), running->voices.end(),
                                       [](const Voice& v) { return v.inUse; });
     const Clock::time_point now = Clock::now();
+    if (DeviceStalled(now)) {
+        // Lost: its voices would never end. Nothing runs until the next
+        // voice opens it again.
+        for (Voice& voice : running->voices) FreeVoice(voice);
+        ma_engine_stop(&running->engine);
+        running->deviceLost = true;
+        return;
+    }
     // A voice may outlast its expected end (resampled, or held up by a slow
     // device): it is given until it ends.
     if (sounding) running->quietFrom = std::max(running->quietFrom, now);
@@ -280,9 +348,13 @@ std::size_t ReadMixedFrames(float* out, std::size_t frameCount) {
     return frameCount;
 }
 
-unsigned EngineChannels() { return running ? ma_engine_get_channels(&running->engine) : 0; }
+unsigned EngineChannels() {
+    return running && running->engineOpen ? ma_engine_get_channels(&running->engine) : 0;
+}
 
-unsigned EngineSampleRate() { return running ? ma_engine_get_sample_rate(&running->engine) : 0; }
+unsigned EngineSampleRate() {
+    return running && running->engineOpen ? ma_engine_get_sample_rate(&running->engine) : 0;
+}
 
 int PlayingVoices() {
     if (!running) return 0;
@@ -327,6 +399,7 @@ void StartVoice(int slot, bool keepEarlierVoices) {
     FreeFinishedVoices();
     if (!keepEarlierVoices) StopSlotVoices(slot);
     if (sound->frames == 0) return;
+    if (running->hasDevice && !WakeDevice(*sound)) return;
     auto free = std::find_if(running->voices.begin(), running->voices.end(),
                              [](const Voice& v) { return !v.inUse; });
     if (free == running->voices.end()) return;  // all voices busy
@@ -348,21 +421,13 @@ void StartVoice(int slot, bool keepEarlierVoices) {
     ma_sound_set_volume(&voice.sound, static_cast<float>(sound->volume / 100.0));
     voice.inUse = true;
     voice.slot = slot;
-    if (ma_sound_start(&voice.sound) != MA_SUCCESS) {
-        FreeVoice(voice);
-        return;
-    }
-    WakeDevice(*sound);
+    if (ma_sound_start(&voice.sound) != MA_SUCCESS) FreeVoice(voice);
 }
 
 void StopSoundOutput() {
     if (!running) return;
-    for (Voice& voice : running->voices) FreeVoice(voice);
-    // Stopped first: closing a running device only waits for its thread,
-    // which a lost sound server leaves blocked for good; stopping wakes it.
-    if (DeviceStarted()) ma_engine_stop(&running->engine);
-    ma_engine_uninit(&running->engine);
-    if (running->ownsContext) ma_context_uninit(&running->nullContext);
+    CloseEngine(*running);
+    CloseContext(*running);
     running->slots.clear();
     delete running;
     running = nullptr;

@@ -30,8 +30,10 @@ bool EngineRunning();
 inline constexpr int RestAfterMs = 1000;
 void AskForRestCalls(void (*callLater)(int delayMs));
 // Stops the device when no voice has sounded for RestAfterMs; otherwise
-// asks to be called again when that may be so. Called by the backend's
-// timer (and by tests).
+// asks to be called again when that may be so. A device that has asked for
+// no frame for RestAfterMs is lost (its sound server went away): it is
+// stopped with its voices and opened again for the next voice. Called by
+// the backend's timer (and by tests).
 void RestWhenSilent();
 // The output device is running (false without a device).
 bool DeviceRunning();

@@ -16,7 +16,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 bool OnPath(const std::string& program) {
     const char* path = std::getenv("PATH");
@@ -43,9 +45,13 @@ bool OnPath(const std::string& program) {
 class SoundServer {
 public:
     explicit SoundServer(const test_support::TempFolder& folder)
-        : socket_((folder / "native").string()) {
-        const std::string home = "HOME=" + folder.path();
-        const std::string runtime = "XDG_RUNTIME_DIR=" + folder.path();
+        : folder_(folder.path()), socket_((folder / "native").string()) {
+        Start();
+    }
+    // Starts the server (again, after Kill: a restart at the same socket).
+    void Start() {
+        const std::string home = "HOME=" + folder_;
+        const std::string runtime = "XDG_RUNTIME_DIR=" + folder_;
         const std::string path = std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "");
         const std::string protocol = "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_;
         std::vector<std::string> args = {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
@@ -66,11 +72,16 @@ public:
     }
     ~SoundServer() { Kill(); }
 
-    // Waits for the server's socket; false if it did not come.
+    // Waits until the server takes connections; false if it does not.
     bool Ready() const {
-        struct stat st {};
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket_.c_str());
         for (int i = 0; i < 500 && pid_ > 0; ++i) {
-            if (stat(socket_.c_str(), &st) == 0) return true;
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const bool up = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+            close(fd);
+            if (up) return true;
             std::this_thread::sleep_for(20ms);
         }
         return false;
@@ -97,6 +108,7 @@ public:
     const std::string& socket() const { return socket_; }
 
 private:
+    std::string folder_;
     std::string socket_;
     pid_t pid_ = -1;
 };
@@ -192,5 +204,101 @@ TEST(EngineOnSoundServer, StoppingTheOutputAfterTheServerWentAwayReturns) {
     ASSERT_TRUE(playing) << "the engine did not play on the server (child status " << status << ")";
     EXPECT_FALSE(streams.empty()) << "the engine's device is not a stream of the private server";
     ASSERT_NE(status, -1) << "StopSoundOutput was still blocked 10 s after the sound server went away";
+    EXPECT_EQ(status, 0);
+}
+
+namespace {
+
+// The backend's rest timer, run by hand: when the engine last asked to be
+// called, and how often.
+Clock::time_point gRestCallDue{};
+int gRestCallsAsked = 0;
+
+void RunRestTimerFor(std::chrono::milliseconds span) {
+    const auto end = Clock::now() + span;
+    while (Clock::now() < end) {
+        if (gRestCallDue != Clock::time_point{} && Clock::now() >= gRestCallDue) {
+            gRestCallDue = {};
+            audio::RestWhenSilent();
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+// The child's side: plays; once the server is gone, runs the rest timer a
+// while and says whether the engine still asks for it (a lost device must
+// not keep it firing); once the server is back, plays again and says
+// whether the device runs; told to, stops the output.
+[[noreturn]] void PlayAcrossARestart(const std::string& socket, int toParent, int fromParent) {
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    if (!audio::StartEngine(true)) _exit(3);
+    audio::AskForRestCalls([](int delayMs) {
+        gRestCallDue = Clock::now() + std::chrono::milliseconds(delayMs);
+        ++gRestCallsAsked;
+    });
+    // A second of sound, the server gone half-way through it.
+    const std::vector<std::uint8_t> image = ConstantImage(44100);
+    if (!audio::LoadSoundFromImage(1, image.data(), image.size())) _exit(4);
+    audio::StartVoice(1, true);
+    if (!audio::DeviceRunning() || write(toParent, "p", 1) != 1) _exit(5);
+    if (!Receive(fromParent, 20s)) _exit(7);
+    RunRestTimerFor(4s);
+    const int asked = gRestCallsAsked;
+    RunRestTimerFor(2s);
+    if (write(toParent, gRestCallsAsked == asked ? "w" : "a", 1) != 1 || !Receive(fromParent, 20s)) _exit(7);
+    audio::StartVoice(1, true);
+    if (write(toParent, audio::DeviceRunning() ? "r" : "n", 1) != 1 || !Receive(fromParent, 20s)) _exit(7);
+    audio::StopSoundOutput();
+    _exit(0);
+}
+
+// The byte the child sent, or 0 after timeout.
+char ReceiveByte(int fd, std::chrono::milliseconds timeout) {
+    pollfd p{fd, POLLIN, 0};
+    char c = 0;
+    return poll(&p, 1, static_cast<int>(timeout.count())) == 1 && read(fd, &c, 1) == 1 ? c : 0;
+}
+
+}  // namespace
+
+// The user's sound server restarts during a game: the effects after it are
+// heard again, and while it is gone nothing keeps waking the game.
+TEST(EngineOnSoundServer, TheSoundComesBackWhenTheServerDoes) {
+    if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
+    test_support::TempFolder folder("zv-pulse");
+    SoundServer server(folder);
+    ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
+
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) PlayAcrossARestart(server.socket(), up[1], down[0]);
+
+    const char playing = ReceiveByte(up[0], 20s);
+    if (playing) std::this_thread::sleep_for(500ms);
+    server.Kill();
+    EXPECT_EQ(write(down[1], "k", 1), 1);
+    const char waited = ReceiveByte(up[0], 20s);
+    server.Start();
+    const bool back = server.Ready();
+    EXPECT_EQ(write(down[1], "b", 1), 1);
+    const char after = ReceiveByte(up[0], 20s);
+    const std::string streams = after == 'r' ? server.Streams() : "";
+    EXPECT_EQ(write(down[1], "q", 1), 1);
+    int status = WaitForChild(child, 10s);
+    if (status == -1) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
+
+    ASSERT_EQ(playing, 'p') << "the engine did not play on the server (child status " << status << ")";
+    ASSERT_TRUE(back) << "the sound server did not start again";
+    ASSERT_NE(waited, 0) << "child status " << status;
+    EXPECT_EQ(waited, 'w') << "with the server gone, the engine still asked for rest calls after 4 s";
+    EXPECT_EQ(after, 'r') << "the device did not run for the first effect after the server came back";
+    EXPECT_FALSE(streams.empty()) << "the restarted server has no stream of the engine";
     EXPECT_EQ(status, 0);
 }
