@@ -137,12 +137,14 @@ std::vector<std::uint8_t> ConstantImage(int frames) {
     return b;
 }
 
-// One byte through a pipe, waited for at most timeout.
-bool Receive(int fd, std::chrono::milliseconds timeout) {
+// The byte that came through a pipe, or 0 if none came within timeout.
+char ReceiveByte(int fd, std::chrono::milliseconds timeout) {
     pollfd p{fd, POLLIN, 0};
     char c = 0;
-    return poll(&p, 1, static_cast<int>(timeout.count())) == 1 && read(fd, &c, 1) == 1;
+    return poll(&p, 1, static_cast<int>(timeout.count())) == 1 && read(fd, &c, 1) == 1 ? c : 0;
 }
+
+bool Receive(int fd, std::chrono::milliseconds timeout) { return ReceiveByte(fd, timeout) != 0; }
 
 // The child's side: the engine on the server, a long voice playing; told
 // that the server is gone, it stops the sound output and ends.
@@ -250,13 +252,6 @@ void RunRestTimerFor(std::chrono::milliseconds span) {
     if (write(toParent, audio::DeviceRunning() ? "r" : "n", 1) != 1 || !Receive(fromParent, 20s)) _exit(7);
     audio::StopSoundOutput();
     _exit(0);
-}
-
-// The byte the child sent, or 0 after timeout.
-char ReceiveByte(int fd, std::chrono::milliseconds timeout) {
-    pollfd p{fd, POLLIN, 0};
-    char c = 0;
-    return poll(&p, 1, static_cast<int>(timeout.count())) == 1 && read(fd, &c, 1) == 1 ? c : 0;
 }
 
 }  // namespace
