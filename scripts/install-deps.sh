@@ -27,7 +27,6 @@ PACKAGES=(
     python3
     xvfb openbox xdotool x11-utils imagemagick libx11-dev
     sox fonts-noto-color-emoji fonts-inter
-    pulseaudio pulseaudio-utils
     desktop-file-utils appstream lintian man-db
     weston qt6-wayland
     libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
@@ -84,6 +83,15 @@ has_candidate() {
 }
 
 install_missing "${PACKAGES[@]}"
+
+# A private PulseAudio server for the sound engine's tests on a real sound
+# server; skipped where PipeWire already serves the desktop's sound (two
+# servers would compete for the user's session), and the tests skip too.
+if installed pipewire-pulse; then
+    log "pipewire-pulse is installed: leaving PulseAudio out (its tests skip)"
+else
+    install_missing pulseaudio pulseaudio-utils
+fi
 
 # The fuzzer's runtime belongs to the installed clang's version.
 clang_major=$(clang -dumpversion 2>/dev/null | cut -d. -f1 || true)
