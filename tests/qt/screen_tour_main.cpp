@@ -9,6 +9,9 @@
 #include "platform/qt/qt_backend.h"
 #include "tests/qt/screen_tour.h"
 
+#include <QGuiApplication>
+#include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +52,15 @@ bool ReadOptions(int argc, char** argv, Options& options) {
     return argc % 2 == 1 && !options.out.isEmpty();
 }
 
+// Qt's offscreen platform grabs a window of a device pixel ratio other than
+// 1 in mixed units (a part of it, at the wrong size), so the window is
+// compared there only at ratio 1; qt_frames_in_x_2 compares it at ratio 2 in
+// a real X window.
+bool GrabShowsTheWindow() {
+    return QGuiApplication::platformName() != QStringLiteral("offscreen") ||
+           qtbackend::GameViewWidget()->devicePixelRatio() == 1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,9 +79,10 @@ int main(int argc, char** argv) {
     qtbackend::SetTextImagesBudget(options.textBudget);
     std::vector<tour::Frame> frames;
     int wrong = 0;
+    const bool compareWindow = GrabShowsTheWindow();
     tour::Run(options.scaling, [&](const std::string& step, int index, bool inWindow) {
         frames.push_back({step, index, tour::KeptFrame(qtbackend::BackBuffer())});
-        if (!inWindow) return;
+        if (!inWindow || !compareWindow) return;
         if (const std::optional<QPoint> at = tour::WindowDiffersFromFrame()) {
             std::fprintf(stderr, "%s, frame %d: the window differs from the frame at %d,%d\n", step.c_str(), index,
                          at->x(), at->y());
