@@ -17,6 +17,10 @@ import time
 
 SCREEN_W, SCREEN_H = 1280, 1024
 CONTENT_W, CONTENT_H = 800, 600
+# Qt's scaling and density as the desktop running the tests may set them:
+# the game in the private display takes that display's own.
+QT_SCALING = ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR",
+              "QT_ENABLE_HIGHDPI_SCALING", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_FONT_DPI", "QT_USE_PHYSICAL_DPI")
 
 # Deadlines in seconds; a loaded CI machine is slow.
 START_TIMEOUT = 60
@@ -125,7 +129,7 @@ class Session:
             os.mkdir(runtime, 0o700)
             self._start_xvfb()
             self.env = dict(os.environ)
-            for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "XAUTHORITY"):
+            for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "SESSION_MANAGER", "XAUTHORITY", *QT_SCALING):
                 self.env.pop(name, None)
             self.env.update(DISPLAY=f":{self.display}", HOME=self.home, XDG_RUNTIME_DIR=runtime,
                             XDG_CONFIG_HOME=os.path.join(self.home, ".config"))
