@@ -77,6 +77,9 @@ void CreateMenuBar() {
     s.quitAction->setMenuRole(QAction::QuitRole);
     s.quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     s.quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    // On the window too: Qt takes a shortcut only from an action on a
+    // visible widget, and full screen hides the bar.
+    s.window->addAction(s.quitAction);
     SendOnTrigger(s.quitAction, AppQuitItem);
 }
 

@@ -401,6 +401,23 @@ TEST_F(MenuKeysTest, AltAndATitlesLetterOpensItsMenu) {
     }
 }
 
+// The Quit shortcut works with the bar hidden in full screen as it does in
+// the window, and the Q it is made with is not the game's.
+TEST_F(MenuKeysTest, ControlQQuitsInTheWindowAndInFullScreen) {
+    for (const bool full : {false, true}) {
+        SetFullScreen(full);
+        ASSERT_TRUE(WaitUntil(full ? FullScreenShown : WindowShown));
+        DrainEvents();
+        Key(Qt::Key_Q, Qt::ControlModifier);
+        std::vector<int> commands;
+        for (const ShellEvent& event : DrainEvents()) {
+            if (event.kind == ShellEventKind::MenuCommand) commands.push_back(event.item);
+        }
+        EXPECT_EQ(commands, std::vector<int>{AppQuitItem}) << "full screen " << full;
+        EXPECT_FALSE(IsKeyHeld(Key::Q)) << "full screen " << full;
+    }
+}
+
 // ---------------------------------------------------------------- window
 
 // The window opens with 800 x 600 of content when the screen has room for
