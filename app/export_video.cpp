@@ -106,6 +106,11 @@ void HoldQuitSignals() {
     pthread_sigmask(SIG_BLOCK, &held, nullptr);
 }
 
+// Standard error carries only the progress and the last line: a reader
+// that goes away (a pipe into `head -1`) must not end the export midway
+// and leave its temporary file behind. Writes to it then fail quietly.
+void OutliveTheErrorReader() { std::signal(SIGPIPE, SIG_IGN); }
+
 void EndIfInterrupted() {
     sigset_t pending;
     if (sigpending(&pending) != 0) return;
@@ -281,6 +286,7 @@ void ExportVideo(const VideoExport& request) {
         std::exit(2);
     }
     HoldQuitSignals();
+    OutliveTheErrorReader();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qtbackend::SetShownSize(request.width, request.height);
     qtbackend::UseSoundWithoutDevice();

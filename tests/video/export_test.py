@@ -419,6 +419,30 @@ def test_interrupted(tools):
             check(f.read() == "an earlier video", f"{what}: the earlier video was changed")
 
 
+def test_error_output_closed(tools):
+    """Standard error closed by its reader while the export runs (a pipe
+    into `head -1`, a front end that stops reading): the progress is lost,
+    the video is not; the export finishes it and leaves nothing else."""
+    folder = os.path.join(tools.work, "closed")
+    os.makedirs(folder)
+    video = os.path.join(folder, "game.webm")
+    process = subprocess.Popen([tools.game, "--export-video", os.path.join(tools.fixtures, "full_game.zvr"), video],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    first = process.stderr.readline().decode()
+    process.stderr.close()
+    try:
+        status = process.wait(timeout=120)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        raise Failure("the export went on for two minutes")
+    check(first.startswith(f"zorvander: exporting {video}: "), f"the first line was {first!r}")
+    check(status == 0, f"status {status}")
+    check(os.listdir(folder) == ["game.webm"], f"left {os.listdir(folder)}")
+    streams, duration = probe(video)
+    check("audio" in streams and duration > 60, f"the video lasts {duration} s")
+
+
 def test_command_line(tools):
     """Export options refused before anything is read: status 2, one line."""
     cases = [
@@ -474,6 +498,7 @@ TESTS = {
     "failures": test_failures,
     "damaged_recordings": test_damaged_recordings,
     "interrupted": test_interrupted,
+    "error_output_closed": test_error_output_closed,
     "command_line": test_command_line,
     "fixtures": test_fixtures,
 }
