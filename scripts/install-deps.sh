@@ -24,7 +24,7 @@ PACKAGES=(
     libsdl2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang
-    python3
+    python3 locales
     xvfb openbox xdotool x11-utils imagemagick libx11-dev
     sox fonts-noto-color-emoji fonts-inter
     desktop-file-utils appstream lintian man-db

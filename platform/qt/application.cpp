@@ -22,6 +22,7 @@
 #endif
 
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,11 @@ bool SetUpApplication() {
     constructingApplication = true;
     s.app = new QApplication(argc, argv);
     constructingApplication = false;
+    // Qt took the user's locale for the C library. The game speaks English,
+    // with a decimal point, as before: the numbers it and the video encoders
+    // print and the system's error messages stay those of the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    std::setlocale(LC_MESSAGES, "C");
     FontWarmUpMayUseApplication(true);
 
     s.app->setQuitOnLastWindowClosed(false);

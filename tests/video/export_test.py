@@ -32,6 +32,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """What the test needs is not on the machine: exit status 77."""
+
+
 def check(condition, what):
     if not condition:
         raise Failure(what)
@@ -278,6 +282,12 @@ def test_sound(tools):
     silent(sample_at(muted_drop), sample_at(timeline.end), "from the drop with the sound off to the end")
 
 
+def small_files():
+    """In the child before the game starts: files of at most 64 KiB."""
+    resource.setrlimit(resource.RLIMIT_FSIZE, (64 * 1024, resource.RLIM_INFINITY))
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+
+
 def test_failures(tools):
     """A video that cannot be written, a recording refused: status 2, one
     line, and nothing left behind; an earlier file of the name kept."""
@@ -288,10 +298,6 @@ def test_failures(tools):
     with open(garbage, "w") as f:
         f.write("PLAYER\n0\n")
     os.makedirs(os.path.join(folder, "taken.webm"))
-
-    def small_files():
-        resource.setrlimit(resource.RLIMIT_FSIZE, (64 * 1024, resource.RLIM_INFINITY))
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
 
     missing = os.path.join(folder, "missing", "x.webm")
     cases = [
@@ -491,6 +497,53 @@ def test_fixtures(tools):
         check("audio" in streams and duration > 1.0, f"{name}: lasts {duration} s")
 
 
+def decimal_comma_environment(tools):
+    """The environment with a locale whose decimal separator is a comma
+    (German, compiled into the test's own folder by localedef)."""
+    folder = os.path.join(tools.work, "locales")
+    os.makedirs(folder)
+    result = run(["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join(folder, "de_DE.UTF-8")])
+    env = dict(os.environ, LOCPATH=folder, LC_ALL="de_DE.UTF-8")
+    if result.returncode != 0 or run(["locale", "decimal_point"], env=env).stdout.strip() != b",":
+        raise Skip("no locale with a decimal comma: localedef cannot compile de_DE "
+                   f"(the package locales is missing?): {result.stderr.decode().strip()}")
+    return env
+
+
+def test_locale(tools):
+    """A player's locale with a decimal comma changes nothing of the video:
+    the same frames (the level summary's accuracy with its point), the same
+    sound and the same tags as in the C locale; and a failure once the
+    export runs is told in the same words."""
+    recording = os.path.join(tools.fixtures, "full_game.zvr")
+    texts = run([tools.replay, "--recording", recording, "--screens"]).stdout.decode()
+    check('"text":"Accuracy: ' in texts, "the recording shows no level summary")
+    environments = {"C": dict(os.environ, LC_ALL="C.UTF-8"), "de_DE": decimal_comma_environment(tools)}
+    exported = {}
+    for name, env in environments.items():
+        folder = os.path.join(tools.work, name)
+        os.makedirs(folder)
+        video = os.path.join(folder, "video.mkv")
+        result = tools.export(recording, video, "--size", "320x240", env=env)
+        check(result.returncode == 0, f"export in the locale {name}: status {result.returncode}: "
+                                      f"{result.stderr.decode()}")
+        frames = run(["ffmpeg", "-v", "error", "-i", video, "-map", "0", "-f", "framemd5", "-"])
+        check(frames.returncode == 0, f"ffmpeg reading {video}: {frames.stderr.decode()}")
+        tags = run(["ffprobe", "-v", "error", "-show_entries", "format_tags:stream_tags", "-of", "json", video])
+        check(tags.returncode == 0, f"ffprobe {video}: {tags.stderr.decode()}")
+        limited = tools.export(recording, os.path.join(folder, "limited.mkv"), env=env, preexec_fn=small_files)
+        failure = limited.stderr.decode().replace(folder, "FOLDER").splitlines()[-1:]
+        exported[name] = (frames.stdout.decode().splitlines(), json.loads(tags.stdout), failure)
+    (c_frames, c_tags, c_failure), (de_frames, de_tags, de_failure) = exported["C"], exported["de_DE"]
+    differing = [c for c, d in zip(c_frames, de_frames) if c != d and not c.startswith("#")]
+    check(len(c_frames) == len(de_frames) and not differing,
+          f"with a decimal comma, {len(differing)} frames differ, the first: {differing[:1]}")
+    check(c_tags == de_tags, f"with a decimal comma, the tags are {de_tags}, not {c_tags}")
+    check(c_failure == ["zorvander: cannot write the video FOLDER/limited.mkv: File too large"],
+          f"in the C locale, the file-size limit printed {c_failure}")
+    check(de_failure == c_failure, f"in the German locale, the file-size limit printed {de_failure}")
+
+
 TESTS = {
     "formats": test_formats,
     "lossless_frames": test_lossless_frames,
@@ -501,6 +554,7 @@ TESTS = {
     "error_output_closed": test_error_output_closed,
     "command_line": test_command_line,
     "fixtures": test_fixtures,
+    "locale": test_locale,
 }
 
 
@@ -518,6 +572,9 @@ def main():
     except Failure as failure:
         print(f"FAILED: {options.test}: {failure}", file=sys.stderr)
         return 1
+    except Skip as reason:
+        print(f"skipped: {options.test}: {reason}")
+        return 77
     print(f"passed: {options.test}")
     return 0
 
