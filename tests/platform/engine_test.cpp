@@ -345,10 +345,17 @@ TEST_F(EngineOnDevice, TheDeviceRunsFromAVoiceUntilAfterTheLastOneEnds) {
     audio::RestWhenSilent();
     EXPECT_TRUE(asked.empty());
 
+    // The sound's length, then the rest delay, both from the voice's start:
+    // less the time the test took since then (a busy machine's), no more.
+    const auto started = std::chrono::steady_clock::now();
+    const auto sinceStart = [started] {
+        return static_cast<int>(
+            std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    };
     StartVoice(1, true);
     EXPECT_TRUE(audio::DeviceRunning());
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_GE(asked[0], audio::RestAfterMs + 90);  // the sound's length, then the rest delay
+    EXPECT_GE(asked[0], audio::RestAfterMs + 100 - sinceStart());
     EXPECT_LE(asked[0], audio::RestAfterMs + 101);
 
     // Asked too early (a voice still sounding, or the delay not over), the
@@ -357,7 +364,7 @@ TEST_F(EngineOnDevice, TheDeviceRunsFromAVoiceUntilAfterTheLastOneEnds) {
     EXPECT_TRUE(audio::DeviceRunning());
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_LE(asked[1], asked[0]);
-    EXPECT_GE(asked[1], audio::RestAfterMs);
+    EXPECT_GE(asked[1], audio::RestAfterMs + 100 - sinceStart());
 
     // A second voice keeps it running; only a call once both have ended
     // and the delay is over puts it to rest.
