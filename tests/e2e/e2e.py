@@ -225,6 +225,8 @@ def test_minimise(s):
     log("minimise")
     s.x(["xdotool", "windowminimize", "--sync", str(s.window)])
     wait_for(lambda: s.window not in s.visible_windows(), "the window to be minimised")
+    # Restored at once, the game might never learn it was minimised.
+    s.wait_handled("the minimising")
     s.x(["xdotool", "windowactivate", "--sync", str(s.window)])
     wait_for(lambda: s.window in s.visible_windows(), "the window to be restored")
     s.focus_game()

@@ -400,6 +400,14 @@ class Session:
         log(f"close request to window {wid}")
         self.x([self.close_helper, str(wid)])
 
+    def wait_handled(self, what):
+        """Waits until the game has handled every X event that came before
+        (it answers a _NET_WM_PING only then): what the window manager did
+        to its window is known to it, whatever the window's state next."""
+        start = time.monotonic()
+        self.x([self.close_helper, "--ping", str(self.window)], timeout=STEP_TIMEOUT + 10)
+        log(f"the game to have handled {what}: after {time.monotonic() - start:.2f} s")
+
     # ------------------------------------------------------------ the process
 
     def wait_exit(self, timeout=EXIT_TIMEOUT):
