@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -38,6 +40,13 @@ bool OnPath(const std::string& program) {
         start = end + 1;
     }
     return false;
+}
+
+// The environment of a client of the private server: its files (libpulse
+// writes a cookie into the home folder) go into the server's folder, not
+// into the home of the user running the tests.
+std::vector<std::pair<std::string, std::string>> ClientEnvironment(const std::string& folder) {
+    return {{"HOME", folder}, {"XDG_RUNTIME_DIR", folder}};
 }
 
 // A PulseAudio server of the test's own, reached at socket(); its output
@@ -88,7 +97,9 @@ public:
     }
     // The server's playback streams, one line each (pactl's short list).
     std::string Streams() const {
-        const std::string command = "pactl -s unix:" + socket_ + " list short sink-inputs 2>/dev/null";
+        std::string command;
+        for (const auto& [name, value] : ClientEnvironment(folder_)) command += name + "=" + value + " ";
+        command += "pactl -s unix:" + socket_ + " list short sink-inputs 2>/dev/null";
         std::string out;
         if (FILE* p = popen(command.c_str(), "r")) {
             char buffer[256];
@@ -137,6 +148,14 @@ std::vector<std::uint8_t> ConstantImage(int frames) {
     return b;
 }
 
+// The child's engine is a client of the server at socket.
+void UseServer(const std::string& socket) {
+    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    for (const auto& [name, value] : ClientEnvironment(std::filesystem::path(socket).parent_path().string())) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+}
+
 // The byte that came through a pipe, or 0 if none came within timeout.
 char ReceiveByte(int fd, std::chrono::milliseconds timeout) {
     pollfd p{fd, POLLIN, 0};
@@ -149,7 +168,7 @@ bool Receive(int fd, std::chrono::milliseconds timeout) { return ReceiveByte(fd,
 // The child's side: the engine on the server, a long voice playing; told
 // that the server is gone, it stops the sound output and ends.
 [[noreturn]] void PlayThenStop(const std::string& socket, int toParent, int fromParent) {
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    UseServer(socket);
     if (!audio::StartEngine(true)) _exit(3);
     const std::vector<std::uint8_t> image = ConstantImage(44100 * 10);
     if (!audio::LoadSoundFromImage(1, image.data(), image.size())) _exit(4);
@@ -232,7 +251,7 @@ void RunRestTimerFor(std::chrono::milliseconds span) {
 // not keep it firing); once the server is back, plays again and says
 // whether the device runs; told to, stops the output.
 [[noreturn]] void PlayAcrossARestart(const std::string& socket, int toParent, int fromParent) {
-    setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+    UseServer(socket);
     if (!audio::StartEngine(true)) _exit(3);
     audio::AskForRestCalls([](int delayMs) {
         gRestCallDue = Clock::now() + std::chrono::milliseconds(delayMs);
