@@ -49,6 +49,19 @@ std::vector<std::pair<std::string, std::string>> ClientEnvironment(const std::st
     return {{"HOME", folder}, {"XDG_RUNTIME_DIR", folder}};
 }
 
+// Why a server's socket in folder cannot be reached, or "": a server
+// address is a list parted by spaces, and a Unix socket's path is short.
+std::string UnnameableSocket(const test_support::TempFolder& folder) {
+    const std::string socket = (folder / "native").string();
+    if (socket.find_first_of(" \t\n") != std::string::npos) {
+        return "the temporary folder's path has a space, which a PulseAudio server address cannot hold: " + socket;
+    }
+    if (socket.size() >= sizeof(sockaddr_un{}.sun_path)) {
+        return "the temporary folder's path is too long for a socket: " + socket;
+    }
+    return "";
+}
+
 // A PulseAudio server of the test's own, reached at socket(); its output
 // thrown away.
 class SoundServer {
@@ -200,6 +213,7 @@ int WaitForChild(pid_t child, std::chrono::milliseconds timeout) {
 TEST(EngineOnSoundServer, StoppingTheOutputAfterTheServerWentAwayReturns) {
     if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
     test_support::TempFolder folder("zv-pulse");
+    if (const std::string why = UnnameableSocket(folder); !why.empty()) GTEST_SKIP() << why;
     SoundServer server(folder);
     ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
 
@@ -280,6 +294,7 @@ void RunRestTimerFor(std::chrono::milliseconds span) {
 TEST(EngineOnSoundServer, TheSoundComesBackWhenTheServerDoes) {
     if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
     test_support::TempFolder folder("zv-pulse");
+    if (const std::string why = UnnameableSocket(folder); !why.empty()) GTEST_SKIP() << why;
     SoundServer server(folder);
     ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
 
