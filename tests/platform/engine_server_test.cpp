@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -206,36 +207,62 @@ int WaitForChild(pid_t child, std::chrono::milliseconds timeout) {
     return -1;
 }
 
+// A private server, the pipes to and from a child, and the child: each test
+// runs its engine in a child, which a server that goes away may leave hung.
+class EngineOnSoundServer : public ::testing::Test {
+protected:
+    using Child = void (*)(const std::string& socket, int toParent, int fromParent);
+
+    void SetUp() override {
+        if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
+        if (const std::string why = UnnameableSocket(folder); !why.empty()) GTEST_SKIP() << why;
+        server.emplace(folder);
+        ASSERT_TRUE(server->Ready()) << "the private sound server did not start";
+        ASSERT_EQ(pipe(up), 0);
+        ASSERT_EQ(pipe(down), 0);
+    }
+    void TearDown() override {
+        for (int fd : {up[0], up[1], down[0], down[1]}) {
+            if (fd >= 0) close(fd);
+        }
+    }
+    // Starts the child; false if it cannot be.
+    bool StartChild(Child body) {
+        child = fork();
+        if (child == 0) body(server->socket(), up[1], down[0]);
+        return child > 0;
+    }
+    // The child's exit status; -1, with the child killed, if it has not
+    // ended within timeout.
+    int EndOfChild(std::chrono::milliseconds timeout) {
+        const int status = WaitForChild(child, timeout);
+        if (status == -1) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        return status;
+    }
+
+    test_support::TempFolder folder{"zv-pulse"};
+    std::optional<SoundServer> server;
+    int up[2] = {-1, -1};
+    int down[2] = {-1, -1};
+    pid_t child = -1;
+};
+
 }  // namespace
 
 // The user's sound server goes away (a crash, a restart) while an effect
 // plays: quitting the game must still close the sound output.
-TEST(EngineOnSoundServer, StoppingTheOutputAfterTheServerWentAwayReturns) {
-    if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
-    test_support::TempFolder folder("zv-pulse");
-    if (const std::string why = UnnameableSocket(folder); !why.empty()) GTEST_SKIP() << why;
-    SoundServer server(folder);
-    ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
-
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) PlayThenStop(server.socket(), up[1], down[0]);
-
+TEST_F(EngineOnSoundServer, StoppingTheOutputAfterTheServerWentAwayReturns) {
+    ASSERT_TRUE(StartChild(PlayThenStop));
     const bool playing = Receive(up[0], 20s);
     // Some of the effect played, as when the server goes away mid-game.
     if (playing) std::this_thread::sleep_for(500ms);
-    const std::string streams = playing ? server.Streams() : "";
-    server.Kill();
+    const std::string streams = playing ? server->Streams() : "";
+    server->Kill();
     EXPECT_EQ(write(down[1], "k", 1), 1);
-    const int status = WaitForChild(child, 10s);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
+    const int status = EndOfChild(10s);
     ASSERT_TRUE(playing) << "the engine did not play on the server (child status " << status << ")";
     EXPECT_FALSE(streams.empty()) << "the engine's device is not a stream of the private server";
     ASSERT_NE(status, -1) << "StopSoundOutput was still blocked 10 s after the sound server went away";
@@ -291,37 +318,20 @@ void RunRestTimerFor(std::chrono::milliseconds span) {
 
 // The user's sound server restarts during a game: the effects after it are
 // heard again, and while it is gone nothing keeps waking the game.
-TEST(EngineOnSoundServer, TheSoundComesBackWhenTheServerDoes) {
-    if (!OnPath("pulseaudio") || !OnPath("pactl")) GTEST_SKIP() << "pulseaudio is not installed";
-    test_support::TempFolder folder("zv-pulse");
-    if (const std::string why = UnnameableSocket(folder); !why.empty()) GTEST_SKIP() << why;
-    SoundServer server(folder);
-    ASSERT_TRUE(server.Ready()) << "the private sound server did not start";
-
-    int up[2], down[2];
-    ASSERT_EQ(pipe(up), 0);
-    ASSERT_EQ(pipe(down), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) PlayAcrossARestart(server.socket(), up[1], down[0]);
-
+TEST_F(EngineOnSoundServer, TheSoundComesBackWhenTheServerDoes) {
+    ASSERT_TRUE(StartChild(PlayAcrossARestart));
     const char playing = ReceiveByte(up[0], 20s);
     if (playing) std::this_thread::sleep_for(500ms);
-    server.Kill();
+    server->Kill();
     EXPECT_EQ(write(down[1], "k", 1), 1);
     const char waited = ReceiveByte(up[0], 20s);
-    server.Start();
-    const bool back = server.Ready();
+    server->Start();
+    const bool back = server->Ready();
     EXPECT_EQ(write(down[1], "b", 1), 1);
     const char after = ReceiveByte(up[0], 20s);
-    const std::string streams = after == 'r' ? server.Streams() : "";
+    const std::string streams = after == 'r' ? server->Streams() : "";
     EXPECT_EQ(write(down[1], "q", 1), 1);
-    int status = WaitForChild(child, 10s);
-    if (status == -1) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    for (int fd : {up[0], up[1], down[0], down[1]}) close(fd);
+    const int status = EndOfChild(10s);
 
     ASSERT_EQ(playing, 'p') << "the engine did not play on the server (child status " << status << ")";
     ASSERT_TRUE(back) << "the sound server did not start again";
