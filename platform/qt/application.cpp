@@ -80,8 +80,28 @@ protected:
     }
 };
 
-std::optional<Key> MapKey(int qtKey) {
-    switch (qtKey) {
+// A letter of a script other than Latin: the key of a layout without
+// Latin letters (Cyrillic, Greek, ...), where P, Q and S cannot be typed.
+bool IsNonLatinLetter(int qtKey) {
+    if (qtKey <= 0x7F || qtKey > 0x10FFFF) return false;
+    const auto c = static_cast<char32_t>(qtKey);
+    return QChar::isLetter(c) && QChar::script(c) != QChar::Script_Latin;
+}
+
+// The game's letters by their place on the keyboard, as X and Wayland
+// number the keys (the Linux key code plus 8), for those layouts.
+std::optional<Key> KeyInPlace(quint32 nativeScanCode) {
+    switch (nativeScanCode) {
+        case 24: return Key::Q;
+        case 33: return Key::P;
+        case 39: return Key::S;
+        default: return std::nullopt;
+    }
+}
+
+std::optional<Key> MapKey(const QKeyEvent& event) {
+    if (IsNonLatinLetter(event.key())) return KeyInPlace(event.nativeScanCode());
+    switch (event.key()) {
         case Qt::Key_Return: return Key::Return;
         case Qt::Key_Escape: return Key::Escape;
         case Qt::Key_Left: return Key::Left;
@@ -97,7 +117,7 @@ std::optional<Key> MapKey(int qtKey) {
 // A key of the game goes down or up as the event says (a repeat of a held
 // key changes nothing); any other key is left to the widget's parent.
 void ForwardKey(QKeyEvent* event, RawKind kind) {
-    const std::optional<Key> key = MapKey(event->key());
+    const std::optional<Key> key = MapKey(*event);
     if (!key) {
         event->ignore();
         return;

@@ -218,6 +218,22 @@ def test_pause(s):
     s.wait_content(play_screen, "play to resume")
 
 
+def test_pause_other_layout(s):
+    """With a keyboard layout without Latin letters the game's letter keys
+    are the keys in their places: P pauses and resumes, Q goes back to the
+    title."""
+    s.x(["setxkbmap", "-layout", "ru,us"])
+    start_play(s)
+    s.press("Cyrillic_ze")  # where P is
+    s.wait_content(pause_screen, '"GAME PAUSED" from the key in P\'s place')
+    s.press("Cyrillic_ze")
+    s.wait_content(play_screen, "play to resume")
+    s.press("Cyrillic_shorti")  # where Q is
+    s.wait_content(title_screen, "the title from the key in Q's place")
+    s.press_chord("ctrl", "Cyrillic_shorti")
+    expect_exit_zero(s)
+
+
 def test_minimise(s):
     """Minimising the window during play pauses the game; Escape on the
     pause screen quits."""
@@ -596,6 +612,7 @@ TESTS = {
     "close_title": test_close_title,
     "close_play": test_close_play,
     "pause": test_pause,
+    "pause_other_layout": test_pause_other_layout,
     "minimise": test_minimise,
     "leaderboard": test_leaderboard,
     "difficulty": test_difficulty,

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -121,6 +122,42 @@ TEST_F(KeyTest, OtherKeysLeaveTheTableAlone) {
     Release(Qt::Key_A);
     Release(Qt::Key_Enter);
     DrainEvents();
+}
+
+// In a layout without Latin letters P, Q and S are the keys in their
+// places (X and Wayland key codes 33, 24, 39); a Latin layout's keys, or
+// its other characters in those places, are never taken for them.
+TEST_F(KeyTest, ALayoutWithoutLatinLettersHasTheLettersInTheirPlaces) {
+    struct Case {
+        const char* layout;
+        int qtKey;
+        quint32 scanCode;
+        std::optional<Key> expected;
+    };
+    const Case cases[] = {
+        {"Cyrillic ze, P's place", 0x0417, 33, Key::P},
+        {"Cyrillic short i, Q's place", 0x0419, 24, Key::Q},
+        {"Cyrillic yeru, S's place", 0x042B, 39, Key::S},
+        {"Greek pi, P's place", 0x03A0, 33, Key::P},
+        {"Cyrillic ef, A's place", 0x0424, 38, std::nullopt},
+        {"AZERTY A, Q's place", Qt::Key_A, 24, std::nullopt},
+        {"Dvorak apostrophe, Q's place", Qt::Key_Apostrophe, 24, std::nullopt},
+        {"Dvorak L, P's place", Qt::Key_L, 33, std::nullopt},
+        {"Latin P, any place", Qt::Key_P, 27, Key::P},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QCoreApplication::postEvent(qtbackend::GameViewWidget(),
+                                        new QKeyEvent(type, c.qtKey, Qt::NoModifier, c.scanCode, 0, 0));
+            DrainEvents();
+            for (Key key : {Key::P, Key::Q, Key::S}) {
+                const bool expected = c.expected == key;
+                EXPECT_EQ(IsKeyHeld(key), expected && type == QEvent::KeyPress) << static_cast<int>(key);
+                EXPECT_EQ(WasKeyReleased(key), expected && type == QEvent::KeyRelease) << static_cast<int>(key);
+            }
+        }
+    }
 }
 
 // While another window is key both queries answer false and change
