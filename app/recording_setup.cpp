@@ -84,11 +84,19 @@ bool ReadAtMost(int fd, std::string& bytes, std::string& why) {
 
 bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "%s: cannot read %s: %s\n", program, path.c_str(), std::strerror(errno));
+        return false;
+    }
+    const bool read = ReadGameFrom(fd, path, program, game);
+    ::close(fd);
+    return read;
+}
+
+bool ReadGameFrom(int fd, const std::string& path, const char* program, recording::Recording& game) {
     std::string bytes;
-    std::string why = fd < 0 ? std::strerror(errno) : "";
-    const bool read = fd >= 0 && ReadAtMost(fd, bytes, why);
-    if (fd >= 0) ::close(fd);
-    if (!read) {
+    std::string why;
+    if (!ReadAtMost(fd, bytes, why)) {
         std::fprintf(stderr, "%s: cannot read %s: %s\n", program, path.c_str(), why.c_str());
         return false;
     }

@@ -48,6 +48,9 @@ bool ReadGame(std::string_view bytes, const std::string& path, const char* progr
 // <path>: <why>", a folder or a file larger than any recording among them)
 // or is refused (as ReadGame).
 bool ReadGameFile(const std::string& path, const char* program, recording::Recording& game);
+// The same for what an open descriptor gives (the replay tool's standard
+// input), named path in the messages; fd is left open.
+bool ReadGameFrom(int fd, const std::string& path, const char* program, recording::Recording& game);
 
 // Makes the coming run a replay of the game (which must outlive it), its
 // every frame checked against the game's digest.

@@ -90,8 +90,9 @@ void Write(const std::string& bytes) {
     s.written += static_cast<off_t>(bytes.size());
 }
 
-// The clock readings and tokens gathered so far as one line, after prefix.
-void WriteLine(const std::string& prefix) {
+// The clock readings and tokens gathered so far as one line, after prefix,
+// into s.line; they are then taken.
+void GatherLine(const std::string& prefix) {
     State& s = Rec();
     std::string& line = s.line;
     line = prefix;
@@ -109,22 +110,29 @@ void WriteLine(const std::string& prefix) {
     if (line.empty()) line.push_back('-');
     line += s.tokens;
     line += '\n';
-    Write(line);
     s.readings.clear();
     s.tokens.clear();
     s.ledger.NewLine();
 }
 
-// The tail and the end line, with the frames and the backend's clock;
-// the file is then closed.
+void WriteLine(const std::string& prefix) {
+    GatherLine(prefix);
+    Write(Rec().line);
+}
+
+// The tail and the end line, with the frames and the backend's clock, in
+// one write: a failing one (a full disk) leaves neither, and the file a
+// recording that ends early, not a tail that the reader refuses. The file
+// is then closed.
 void Finish(End end) {
     State& s = Rec();
     if (s.ended) return;
     s.ended = true;
-    WriteLine("~");
+    GatherLine("~");
     end.presents = s.presents;
     end.clock = Inner().nowMs();
-    Write(EndText(end));
+    s.line += EndText(end);
+    Write(s.line);
     if (s.fd >= 0) close(s.fd);
     s.fd = -1;
 }

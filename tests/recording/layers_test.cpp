@@ -239,8 +239,9 @@ TEST_F(RecordedRuns, ARecordingThatEndsEarlyStopsThere) {
 // A write that fails (here beyond the file-size limit, as on a full disk)
 // stops the recording at the last whole frame; the game plays on. When
 // even the header (over 300 bytes) cannot be written, nothing is recorded
-// or left, and the one line says so. The limit holds for the captured
-// standard error too.
+// or left, and the one line says so. A limit inside the end line leaves
+// every frame, and the recording plays as one that ends early. The limit
+// holds for the captured standard error too.
 TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
     struct Case {
         rlim_t limit;
@@ -248,11 +249,17 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
         std::string error;  // the start of what is printed, File too large in it
     };
     const std::string file = File("run.zvr");
+    const replay::Script script = Parse(Fixture("first_kill"));
+    const auto whole = [&] {
+        FreshProgram();
+        EXPECT_EQ(Captured([&] { return replay::RunScript(script, file); }).status, 0);
+        return static_cast<rlim_t>(fs::file_size(file));
+    }();
     const std::vector<Case> cases = {
         {4000, 0, "zv-replay: the recording stopped after frame "},
         {300, 1, "zv-replay: cannot write the recording " + file + ": cannot write the header: "},
+        {whole - 5, 0, "zv-replay: the recording stopped after frame "},
     };
-    const replay::Script script = Parse(Fixture("first_kill"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
         fs::remove(file);

@@ -2,12 +2,16 @@
 
 - A run of 100 000 frames of play must peak under 100 MB of resident memory
   (the child's maximum resident set size, from wait4).
+- A recording read from standard input that never ends (/dev/zero) is
+  refused at the size of the largest recording, as a file is, within a
+  bounded address space.
 - A run without --home makes its home folder under $TMPDIR and must remove
   it however the run ends; a run with --home leaves that folder alone.
 
 usage: long_run_test.py PATH/TO/zv-replay WORK_FOLDER
 """
 import os
+import resource
 import shutil
 import signal
 import subprocess
@@ -73,6 +77,20 @@ check(len(lines) == 2 and lines[1].startswith('{"end":"frames"'), f"long run: la
 check(peak_kb < PEAK_LIMIT_KB, f"long run: peak resident memory {peak_kb} KB, limit {PEAK_LIMIT_KB} KB")
 check(os.listdir(tmp) == [], f"long run: left {os.listdir(tmp)} in TMPDIR")
 print(f"{FRAMES} frames of play: peak resident memory {peak_kb} KB")
+
+# A recording from a pipe without end stops where a file would, long before
+# the address space (1.5 GB here, so a reader without a bound fails fast
+# rather than taking the machine's memory).
+def small_address_space():
+    resource.setrlimit(resource.RLIMIT_AS, (1536 << 20, resource.RLIM_INFINITY))
+
+
+with open("/dev/zero", "rb") as zero:
+    piped = subprocess.run([TOOL, "--recording", "-"], stdin=zero, capture_output=True,
+                           preexec_fn=small_address_space, timeout=120)
+check(piped.returncode == 2, f"--recording - from /dev/zero: exit {piped.returncode}")
+check(piped.stderr == b"zv-replay: cannot read -: larger than any recording (64 MiB)\n",
+      f"--recording - from /dev/zero: {piped.stderr[:300]!r}")
 
 # ------------------------------------------------------------ ways out
 

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 // The whole script file, or standard input for "-".
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
     if (!options.recordingPath.empty()) {
         const std::string& path = options.recordingPath;
         recording::Recording game;
-        const bool read = path == "-" ? recorded::ReadGame(*ReadScript(path), path, "zv-replay", game)
+        const bool read = path == "-" ? recorded::ReadGameFrom(STDIN_FILENO, path, "zv-replay", game)
                                       : recorded::ReadGameFile(path, "zv-replay", game);
         if (!read) return 2;
         replay::Script output;
