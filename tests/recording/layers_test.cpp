@@ -237,15 +237,16 @@ TEST_F(RecordedRuns, ARecordingThatEndsEarlyStopsThere) {
 }
 
 // A write that fails (here beyond the file-size limit, as on a full disk)
-// stops the recording at the last whole frame; the game plays on. When
-// even the header (over 300 bytes) cannot be written, nothing is recorded
-// or left, and the one line says so. A limit inside the end line leaves
-// every frame, and the recording plays as one that ends early. The limit
-// holds for the captured standard error too.
+// stops the recording at the last whole frame; the game plays on, and the
+// tool's run then ends with status 1. When even the header (over 300
+// bytes) cannot be written, nothing is recorded or left, and the one line
+// says so. A limit inside the end line leaves every frame, and the
+// recording plays as one that ends early. The limit holds for the
+// captured standard error too.
 TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
     struct Case {
         rlim_t limit;
-        int status;
+        bool started;
         std::string error;  // the start of what is printed, File too large in it
     };
     const std::string file = File("run.zvr");
@@ -256,9 +257,9 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
         return static_cast<rlim_t>(fs::file_size(file));
     }();
     const std::vector<Case> cases = {
-        {4000, 0, "zv-replay: the recording stopped after frame "},
-        {300, 1, "zv-replay: cannot write the recording " + file + ": cannot write the header: "},
-        {whole - 5, 0, "zv-replay: the recording stopped after frame "},
+        {4000, true, "zv-replay: the recording stopped after frame "},
+        {300, false, "zv-replay: cannot write the recording " + file + ": cannot write the header: "},
+        {whole - 5, true, "zv-replay: the recording stopped after frame "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -283,11 +284,11 @@ TEST_F(RecordedRuns, AFailingWriteKeepsTheWholeFramesBeforeIt) {
         close(output);
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
 
-        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(status, 1);
         EXPECT_EQ(errors.substr(0, c.error.size()), c.error);
         EXPECT_NE(errors.find("File too large\n"), std::string::npos) << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-        if (c.status != 0) {
+        if (!c.started) {
             EXPECT_FALSE(fs::exists(file));
             continue;
         }

@@ -208,13 +208,15 @@ int RunToItsEnd(Run& run) {
 }
 
 // The layer around the backend taken off, the hook removed, the output
-// flushed; status stays unless the output could not be written.
+// flushed; status stays unless the output or the recording could not be
+// written (the recorder has said why).
 int FinishRun(const Run& run, int status) {
     if (playingBack) {
         recording::StopPlayback();
         playingBack = false;
     } else if (!run.file.empty()) {
         recording::StopRecording(run.cut);
+        if (recording::RecordingFailed() && status == 0) status = 1;
     }
     headless::OnPresent({});
     if (std::fflush(stdout) != 0 && outputError == 0) outputError = errno;
