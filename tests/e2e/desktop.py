@@ -370,7 +370,8 @@ def test_package(args):
     depends = [d.strip().split(" ")[0] for d in field("Depends").split(",")]
     for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libsdl2-2.0-0",
                    "qt6-qpa-plugins", "fonts-inter"):
-        if needed not in depends:
+        # Debian 13 renamed some libraries for its 64-bit time_t (libqt6core6t64).
+        if needed not in depends and needed + "t64" not in depends:
             raise Failure(f"{deb} does not depend on {needed}: Depends: {field('Depends')}")
     if any("miniaudio" in d for d in depends):
         raise Failure(f"{deb} depends on miniaudio, which is compiled in")
