@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian package on a fresh Debian 12 and takes it out again,
-# as a player would, in a minimal system made by debootstrap under
-# build-package/ (the first run fetches it; each run works on a copy,
-# removed when every check passed):
+# Installs the Debian package on a fresh system of this machine's Debian
+# release, the one the package is built on, and takes it out again, as a
+# player would, in a minimal system made by debootstrap under build-package/
+# (the first run fetches it; each run works on a copy, removed when every
+# check passed). A package needs the libraries of the release it was built
+# on: a fresh Debian 12 cannot take one built on Debian 13.
 #
 #   apt-get install ./zorvander_<version>_amd64.deb   its dependencies from
-#                                                     Debian 12 alone
+#                                                     that release alone
 #   zorvander --version
 #   zorvander under Xvfb: the window opens, Return starts a game, SIGTERM
 #                         ends it with status 0 and nothing printed
@@ -31,14 +33,16 @@ if [[ -z $deb ]]; then
 fi
 command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -q debootstrap >/dev/null
 
-base="$dir/debian12-base"
-root="$dir/debian12"
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[[ -n $release ]] || fail "no VERSION_CODENAME in /etc/os-release: which Debian release is this?"
+base="$dir/$release-base"
+root="$dir/$release"
 if [[ ! -f $base/.complete ]]; then
     mirror=$(debian_mirror | head -n 1)
     [[ -n $mirror ]] || fail "no Debian mirror in this machine's apt sources"
-    log "debootstrap bookworm from $mirror into $base"
+    log "debootstrap $release from $mirror into $base"
     rm -rf "$base"
-    debootstrap --variant=minbase bookworm "$base" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
+    debootstrap --variant=minbase "$release" "$base" "$mirror" >"$dir/debootstrap.log" 2>&1 ||
         fail "debootstrap failed (see $dir/debootstrap.log)"
     touch "$base/.complete"
 fi
@@ -80,9 +84,9 @@ expected=${name#zorvander_}
 expected="ZORVANDER ${expected%%_*}"
 [[ $version == "$expected" ]] || fail "--version printed '$version', not '$expected'"
 
-log "a run under Xvfb (the X tools come from Debian 12 too)"
+log "a run under Xvfb (the X tools come from $release too)"
 in_root "apt-get install -y -q xvfb xdotool" >>"$dir/check-install.log" 2>&1 ||
-    fail "could not install Xvfb in the Debian 12 system (see $dir/check-install.log)"
+    fail "could not install Xvfb in the $release system (see $dir/check-install.log)"
 in_root '
     mkdir -p /root/player
     Xvfb :77 -screen 0 1024x768x24 -nolisten tcp >/tmp/xvfb.log 2>&1 &
@@ -116,4 +120,4 @@ left=$(in_root 'while read -r f; do [[ -f $f || -L $f ]] && echo "$f"; done' <"$
 [[ -z $left ]] || fail "files left after removal: $left"
 unmount
 rm -rf --one-file-system "$root"  # kept when a check fails, for a look inside
-log "passed: installed on Debian 12 with its dependencies, ran, removed; none of its $count files left"
+log "passed: installed on a fresh $release with its dependencies, ran, removed; none of its $count files left"

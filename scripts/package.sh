@@ -9,6 +9,10 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# CPack makes the package's top folder (usr/) with mkdir, so the umask
+# reaches the package: 022 keeps it 0755 (under 077 it would be 0700, and so
+# would every folder dpkg makes from it on the player's system).
+umask 022
 dir="$ZV_ROOT/build-package"
 "$ZV_ROOT/scripts/install-deps.sh" >/dev/null
 

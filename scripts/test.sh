@@ -32,6 +32,12 @@ label_tests() {
     ctest --test-dir "$ZV_ROOT/$folder" --no-tests=error -L "^$STAGE_LABEL\$" --output-junit "$STAGE_REPORT" "$@"
 }
 
+# The package built under the umask 077 of a careful administrator, which
+# must not reach its folders, then checked.
+package_tests() {
+    (umask 077 && "$ZV_ROOT/scripts/package.sh") && label_tests build $CHECKS
+}
+
 # The sanitizers stop at their first report.
 asan_tests() {
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -61,7 +67,7 @@ STAGES=(
     "tests: unit, scenario, backend, tools, e2e (build/)  | $MAIN_BUILD | -       | main_tests                     | build/ctest-results.xml"
     "install tree: cmake --install, checked (build/)      | $MAIN_BUILD | install | label_tests build $CHECKS      | build/ctest-install.xml"
     "Wayland: the game on headless Weston (build/)        | $MAIN_BUILD | wayland | label_tests build $CHECKS      | build/ctest-wayland.xml"
-    "Debian package (build-package/), checked             | $MAIN_BUILD | package | scripts/package.sh && label_tests build $CHECKS | build/ctest-package.xml"
+    "Debian package (build-package/), checked             | $MAIN_BUILD | package | package_tests                  | build/ctest-package.xml"
     "$ASAN_BUILD                                          | -           | -       | asan_build                     | -"
     "sanitizer tests: unit, scenario (build-asan/)        | $ASAN_BUILD | -       | asan_tests                     | build-asan/ctest-results.xml"
     "whole-program soak, about a minute (build-asan/)     | $ASAN_BUILD | soak    | soak_tests                     | build-asan/ctest-soak.xml"

@@ -3,7 +3,8 @@
 
     desktop.py install --build DIR
         cmake --install of the build into a staging DESTDIR (prefix /usr) and
-        into a plain prefix: every file in its place and nowhere else, the
+        into a plain prefix, under umask 077: every file in its place and
+        nowhere else, folders 0755 and files 0644 (the binary 0755), the
         desktop entry and the AppStream metadata valid, every icon at its
         size and crisp, one version everywhere, and the installed binary
         starts from the staging tree and quits on SIGTERM.
@@ -59,6 +60,27 @@ def run(args, env=None, timeout=120, check=True, cwd=None):
         raise Failure(f"{' '.join(args)} failed ({result.returncode}):\n"
                       f"{result.stdout.decode(errors='replace')}{result.stderr.decode(errors='replace')}")
     return result
+
+
+def check_modes(root, executables):
+    """Every folder below root 0755 and every file 0644, the executables
+    (relative to root) 0755: a player reads what root installed."""
+    for folder, folders, names in os.walk(root):
+        for name in folders:
+            path = os.path.join(folder, name)
+            if os.stat(path).st_mode & 0o7777 != 0o755:
+                raise Failure(f"{path} has mode {os.stat(path).st_mode & 0o7777:o}, expected 755")
+        for name in names:
+            path = os.path.join(folder, name)
+            wanted = 0o755 if os.path.relpath(path, root) in executables else 0o644
+            if os.stat(path).st_mode & 0o7777 != wanted:
+                raise Failure(f"{path} has mode {os.stat(path).st_mode & 0o7777:o}, expected {wanted:o}")
+
+
+def install_command(build, prefix):
+    """cmake --install under the umask 077 of a careful administrator, which
+    must not reach the installed folders."""
+    return ["sh", "-c", 'umask 077 && exec cmake --install "$1" --prefix "$2"', "sh", build, prefix]
 
 
 def files_under(root):
@@ -272,23 +294,26 @@ def test_install(args):
     with tempfile.TemporaryDirectory(prefix="zv-install-") as work:
         # Into a staging DESTDIR, as a package build does.
         staging = os.path.join(work, "staging")
-        run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=staging))
+        run(install_command(build, "/usr"), env=dict(os.environ, DESTDIR=staging))
         found = files_under(staging)
         expected = {f"usr/{f}" for f in expected_files("bin", debian=False)}
         if found != expected:
             raise Failure(f"DESTDIR install: missing {sorted(expected - found)}, "
                           f"unexpected {sorted(found - expected)}")
-        log(f"DESTDIR={staging} with prefix /usr: the {len(found)} expected files")
+        check_modes(staging, {"usr/bin/zorvander"})
+        log(f"DESTDIR={staging} with prefix /usr, under umask 077: the {len(found)} expected files, "
+            "folders 0755, files 0644")
 
         # Straight into another prefix.
         prefix = os.path.join(work, "prefix", "opt", "zorvander")
-        run(["cmake", "--install", build, "--prefix", prefix], env=clean_env())
+        run(install_command(build, prefix), env=clean_env())
         found = files_under(os.path.join(work, "prefix"))
         expected = {f"opt/zorvander/{f}" for f in expected_files("bin", debian=False)}
         if found != expected:
             raise Failure(f"--prefix {prefix}: missing {sorted(expected - found)}, "
                           f"unexpected {sorted(found - expected)}")
-        log(f"--prefix {prefix}: the same files")
+        check_modes(os.path.join(work, "prefix"), {"opt/zorvander/bin/zorvander"})
+        log(f"--prefix {prefix}: the same files and modes")
 
         usr = os.path.join(staging, "usr")
         binary = os.path.join(usr, "bin", "zorvander")
@@ -345,7 +370,8 @@ def test_package(args):
     depends = [d.strip().split(" ")[0] for d in field("Depends").split(",")]
     for needed in ("libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libsdl2-2.0-0",
                    "qt6-qpa-plugins", "fonts-inter"):
-        if needed not in depends:
+        # Debian 13 renamed some libraries for its 64-bit time_t (libqt6core6t64).
+        if needed not in depends and needed + "t64" not in depends:
             raise Failure(f"{deb} does not depend on {needed}: Depends: {field('Depends')}")
     if any("miniaudio" in d for d in depends):
         raise Failure(f"{deb} depends on miniaudio, which is compiled in")
