@@ -9,7 +9,9 @@
 #include "tools/replay/script.h"
 #include "tools/replay/state_json.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -29,14 +31,16 @@ std::optional<std::string> ReadScript(const std::string& path) {
     return all.str();
 }
 
-// One JSON line per menu command, in the order of the menu bar.
-void PrintMenus() {
+// One JSON line per menu command, in the order of the menu bar; false when
+// they could not be written.
+bool PrintMenus() {
     for (const MenuCommand& c : MenuCommands) {
         const std::string title = c.menu >= 0 ? MenuTitles[static_cast<std::size_t>(c.menu)] : "";
         std::printf("{\"identifier\":%d,\"menu\":%d,\"title\":%s,\"text\":%s,\"script\":%s,\"separatorBefore\":%s}\n",
                     c.identifier, c.menu, replay::JsonString(title).c_str(), replay::JsonString(c.text).c_str(),
                     replay::JsonString(c.scriptName).c_str(), c.separatorBefore ? "true" : "false");
     }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
@@ -49,8 +53,9 @@ int main(int argc, char** argv) {
         case replay::Parsed::Run: break;
     }
     if (options.menus) {
-        PrintMenus();
-        return 0;
+        if (PrintMenus()) return 0;
+        std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(errno));
+        return 1;
     }
 
     if (!options.recordingPath.empty()) {
