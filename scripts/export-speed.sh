@@ -14,11 +14,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 ROUNDS=3
 LONG=1
+usage() {
+    echo "usage: $0 [--rounds N] [--no-long]   (N a whole number above 0)" >&2
+    exit 2
+}
 while [[ $# -gt 0 ]]; do
     case "$1" in
-        --rounds) ROUNDS="$2"; shift 2 ;;
+        --rounds) [[ ${2-} =~ ^[1-9][0-9]*$ ]] || usage; ROUNDS="$2"; shift 2 ;;
         --no-long) LONG=0; shift ;;
-        *) echo "usage: $0 [--rounds N] [--no-long]" >&2; exit 2 ;;
+        *) usage ;;
     esac
 done
 
@@ -55,8 +59,11 @@ measure() {
     [[ $pinned == yes ]] && pin=(taskset -c 0,1)
     for ((i = 0; i < rounds; i++)); do
         rm -f "$WORK/out.$extension"
-        /usr/bin/time -f "%e %M" -o "$WORK/time" "${pin[@]}" \
-            "$GAME" --export-video "$WORK/game-$seconds.zvr" "$WORK/out.$extension" 2>/dev/null
+        if ! /usr/bin/time -f "%e %M" -o "$WORK/time" "${pin[@]}" \
+            "$GAME" --export-video "$WORK/game-$seconds.zvr" "$WORK/out.$extension" 2>"$WORK/err"; then
+            echo "export-speed.sh: the export to $extension failed: $(tail -n 1 "$WORK/err")" >&2
+            exit 1
+        fi
         read -r wall kb <"$WORK/time"
         walls+=("$wall")
         ((kb > peak)) && peak=$kb

@@ -30,6 +30,7 @@ PACKAGES=(
     desktop-file-utils appstream lintian man-db
     weston qt6-wayland
     libavcodec-dev libavformat-dev libswscale-dev libswresample-dev ffmpeg
+    time
 )
 
 log() { printf 'install-deps: %s\n' "$*" >&2; }

@@ -301,10 +301,11 @@ def startup(args):
                 loads.append(load_average())
             finally:
                 stop(server)
+    cores = len(os.sched_getaffinity(0))
     print()
     print(f"Start-up over {args.rounds} rounds (after one warming up), milliseconds from exec: medians\n"
           f"(quartiles); Xvfb with openbox; window {size}; sound: {sound_name(server)};\n"
-          f"load average {loads[0]} before, {loads[1]} after (2 cores: above 2, other programs wait for a core)")
+          f"load average {loads[0]} before, {loads[1]} after ({cores} cores: above {cores}, other programs wait for a core)")
     names = [f"game {i + 1}" if len(args.games) > 1 else "game" for i in range(len(args.games))]
     for i, game in enumerate(args.games):
         print(f"{names[i]}: {game}")

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 OUT="$ZV_ROOT/docs/pictures"
-if [[ ${1-} == --out ]]; then
+if [[ $# -eq 2 && $1 == --out && -n $2 ]]; then
     OUT="$2"
 elif [[ $# -gt 0 ]]; then
     echo "usage: $0 [--out DIR]" >&2

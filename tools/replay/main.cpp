@@ -9,7 +9,10 @@
 #include "tools/replay/script.h"
 #include "tools/replay/state_json.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -21,9 +24,12 @@
 
 namespace {
 
-// The whole script file, or standard input for "-".
+// The whole script file, or standard input for "-"; nothing for a file
+// that cannot be read (a folder opens, but reads as empty).
 std::optional<std::string> ReadScript(const std::string& path) {
     if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
     std::ostringstream all;
@@ -31,14 +37,16 @@ std::optional<std::string> ReadScript(const std::string& path) {
     return all.str();
 }
 
-// One JSON line per menu command, in the order of the menu bar.
-void PrintMenus() {
+// One JSON line per menu command, in the order of the menu bar; false when
+// they could not be written.
+bool PrintMenus() {
     for (const MenuCommand& c : MenuCommands) {
         const std::string title = c.menu >= 0 ? MenuTitles[static_cast<std::size_t>(c.menu)] : "";
         std::printf("{\"identifier\":%d,\"menu\":%d,\"title\":%s,\"text\":%s,\"script\":%s,\"separatorBefore\":%s}\n",
                     c.identifier, c.menu, replay::JsonString(title).c_str(), replay::JsonString(c.text).c_str(),
                     replay::JsonString(c.scriptName).c_str(), c.separatorBefore ? "true" : "false");
     }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
@@ -51,8 +59,9 @@ int main(int argc, char** argv) {
         case replay::Parsed::Run: break;
     }
     if (options.menus) {
-        PrintMenus();
-        return 0;
+        if (PrintMenus()) return 0;
+        std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(errno));
+        return 1;
     }
 
     if (!options.recordingPath.empty()) {
