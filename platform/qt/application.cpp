@@ -114,6 +114,18 @@ std::optional<Key> MapKey(const QKeyEvent& event) {
     }
 }
 
+// Ctrl and the key in Q's place quit, as Ctrl+Q does, where the layout
+// has no Latin letters and no Latin layout beside it gives Ctrl+Q.
+bool TakeQuitInPlace(const QKeyEvent& event) {
+    QAction* quit = State().quitAction;
+    if (quit == nullptr || event.modifiers() != Qt::ControlModifier || !IsNonLatinLetter(event.key()) ||
+        KeyInPlace(event.nativeScanCode()) != Key::Q) {
+        return false;
+    }
+    quit->trigger();
+    return true;
+}
+
 // A key of the game goes down or up as the event says (a repeat of a held
 // key changes nothing); any other key is left to the widget's parent.
 void ForwardKey(QKeyEvent* event, RawKind kind) {
@@ -173,7 +185,7 @@ GameView::GameView(QWidget* parent) : QWidget(parent) {
 }
 
 void GameView::keyPressEvent(QKeyEvent* event) {
-    if (TakeWindowKey(*event)) return;
+    if (TakeWindowKey(*event) || TakeQuitInPlace(*event)) return;
     NoteWatchKey(*event);
     ForwardKey(event, RawKind::KeyDown);
 }

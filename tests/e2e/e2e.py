@@ -221,8 +221,8 @@ def test_pause(s):
 def test_pause_other_layout(s):
     """With a keyboard layout without Latin letters the game's letter keys
     are the keys in their places: P pauses and resumes, Q goes back to the
-    title."""
-    s.x(["setxkbmap", "-layout", "ru,us"])
+    title, Ctrl and Q's key quit (no Latin layout beside it gives Ctrl+Q)."""
+    s.x(["setxkbmap", "-layout", "ru"])
     start_play(s)
     s.press("Cyrillic_ze")  # where P is
     s.wait_content(pause_screen, '"GAME PAUSED" from the key in P\'s place')

@@ -197,6 +197,36 @@ TEST_F(KeyTest, ControlQReachesTheQuitShortcut) {
     EXPECT_FALSE(IsKeyHeld(Key::Q));
 }
 
+// The same with the key in Q's place in a layout without Latin letters;
+// Ctrl with another Cyrillic letter, or that key without Ctrl, is no quit.
+TEST_F(KeyTest, ControlAndTheKeyInQsPlaceQuitInALayoutWithoutLatinLetters) {
+    struct Case {
+        int qtKey;
+        quint32 scanCode;
+        Qt::KeyboardModifiers modifiers;
+        bool quits;
+    };
+    const Case cases[] = {
+        {0x0419, 24, Qt::ControlModifier, true},
+        {0x0419, 24, Qt::NoModifier, false},
+        {0x0424, 38, Qt::ControlModifier, false},
+        {0x0419, 24, Qt::ControlModifier | Qt::ShiftModifier, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.qtKey + c.modifiers.toInt());
+        QCoreApplication::postEvent(qtbackend::GameViewWidget(),
+                                    new QKeyEvent(QEvent::KeyPress, c.qtKey, c.modifiers, c.scanCode, 0, 0));
+        std::vector<int> commands;
+        for (const ShellEvent& event : DrainEvents()) {
+            if (event.kind == ShellEventKind::MenuCommand) commands.push_back(event.item);
+        }
+        EXPECT_EQ(commands, c.quits ? std::vector<int>{AppQuitItem} : std::vector<int>{});
+        QCoreApplication::postEvent(qtbackend::GameViewWidget(),
+                                    new QKeyEvent(QEvent::KeyRelease, c.qtKey, c.modifiers, c.scanCode, 0, 0));
+        DrainEvents();
+    }
+}
+
 class EventTest : public QtBackendTest {};
 
 TEST_F(EventTest, CloseButtonAsksAndTheWindowStaysOpen) {
