@@ -17,8 +17,9 @@ after its grace period: the ship and five submarines), pause, leaderboard
 and game-over screens, each taken from the process's own CPU time
 (/proc/PID/stat) over S seconds after a settling second, with its wakeups
 (voluntary context switches of all its threads), the X server's share and
-the sound server's; then the same for a bare Qt window of the same size,
-waiting and presenting 60 unchanging frames a second.
+the sound server's; the watching of a recorded game (a fixture of the
+tests, its caption over every frame); then the same for a bare Qt window
+of the same size, waiting and presenting 60 unchanging frames a second.
 
 present-cost: what presenting a rectangle of each size 60 times a second
 costs the bare window and the X server, through Qt's repaint and put
@@ -51,6 +52,7 @@ from harness import Failure, Session, log, wait_for  # noqa: E402
 from harness import _stop as stop  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+WATCHED = os.path.join(ROOT, "tests", "recording", "fixtures", "full_game.zvr")  # a game of 40 s and more
 GRACE_SECONDS = 2.0  # no mine is released before the grace period of a level ends
 LOSE_DEADLINE = 420  # seconds of steering onto mines before giving up on a game over
 
@@ -186,6 +188,13 @@ def game_screens(s, args, server, rows):
     settle_and_measure(s, "game over", args, server, rows)
 
 
+def watching_row(s, args, server, rows):
+    """The game started again, watching a recorded game at its pace."""
+    stop(s.process)
+    s.launch(["--watch", WATCHED])
+    settle_and_measure(s, "watching a recorded game", args, server, rows)
+
+
 def bare_window_row(s, args, server, name, options, rows):
     """Runs the bare window with the options and measures it."""
     process = subprocess.Popen([args.bare_window, *options], env=s.env,
@@ -231,6 +240,7 @@ def cpu_share(args):
                 _, _, width, height = s.geometry()
                 rows = []
                 game_screens(s, args, server, rows)
+                watching_row(s, args, server, rows)
                 stop(s.process)
                 if args.reference:
                     bare_window_rows(s, args, server, f"{width}x{height}", rows)

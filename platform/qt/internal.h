@@ -103,7 +103,10 @@ struct Frames {
     std::size_t painted = 0;  // how many of them are painted
     bool intact = true;       // no reshape since the recording began
     DrawList last;            // the calls of the last frame
-    bool holdsLast = false;   // the back buffer holds what they paint, and only that
+    bool holdsLast = false;   // the back buffer holds what they paint, and only that, but in overlaid
+    // Passes since the last frame that did not begin by covering the back
+    // buffer (the watching's caption over each frame) painted inside these.
+    Damage overlaid;
     TextMeasures measures;
     TextImages images;
     MovedTexts moved;

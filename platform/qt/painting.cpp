@@ -337,14 +337,32 @@ bool ChangesOnly(Frames& f, Damage& changes) {
     if (!f.cache || f.painted != 0 || !f.intact || !f.holdsLast || !CoversWhole(f.recording)) return false;
     if (!ChangedBetween(f.last, f.recording, changes)) return false;
     CarryTexts(f, changes);
+    for (const QRect& rect : f.overlaid.rects()) changes.Add(rect);
     const QSize size = State().backBuffer.size();
     return changes.Area() * 2 <= std::int64_t{size.width()} * size.height();
+}
+
+// A pass that does not cover the back buffer, over the frame it holds (the
+// watching's caption): painted as it comes, shown where its calls reach,
+// and the frame stays the one the next is compared with, which is then
+// painted there too. True when the pass was such a one.
+bool PaintOverLast(Frames& f) {
+    if (!f.cache || !f.intact || !f.holdsLast || CoversWhole(f.recording)) return false;
+    PaintOps(f.recording, f.painted, f.recording.size(), State().backBuffer.rect());
+    for (std::size_t i = 0; i < f.recording.size(); ++i) {
+        f.overlaid.Add(f.recording[i].bounds);
+        f.unshown.Add(f.recording[i].bounds);
+    }
+    f.recording.Clear();
+    f.painted = 0;
+    return true;
 }
 
 }  // namespace
 
 void EndFrame() {
     Frames& f = State().frames;
+    if (PaintOverLast(f)) return;
     Damage changes;
     if (ChangesOnly(f, changes)) {
         for (const QRect& rect : changes.rects()) {
@@ -358,6 +376,7 @@ void EndFrame() {
     f.holdsLast = f.cache && f.intact && CoversWhole(f.recording);
     f.last.swap(f.recording);
     f.recording.Clear();
+    f.overlaid.Clear();
     f.painted = 0;
     f.intact = true;
 }
@@ -376,6 +395,7 @@ void ForgetFrames() {
     f.intact = false;
     f.windowCurrent = false;
     f.unshown.Clear();
+    f.overlaid.Clear();
     f.images.Clear();
     f.moved.Clear();
     f.places.Clear();

@@ -24,6 +24,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <string>
 
 namespace tour {
 
@@ -195,6 +196,16 @@ void DrawOverLastFrame() {
     EndDrawing();
 }
 
+// The watching's caption over the frame just drawn: a pass of its own
+// that does not cover the field, its text changing now and then.
+void DrawCaption(int seconds) {
+    if (!BeginDrawing()) return;
+    UseFont(5);
+    FillRect(640, 6, 154, 20, Charcoal);
+    DrawString("0:" + std::to_string(10 + seconds) + " / 2:00", 646, 9, LightGrey, Charcoal);
+    EndDrawing();
+}
+
 struct Step {
     const char* name;
     std::function<void()> run;
@@ -217,6 +228,13 @@ std::vector<Step> Steps(const Scaling& scaling, bool& inWindow) {
         {"play", [] {
              gSession.levelGrace = false;
              Play(10);
+         }},
+        {"play under a caption, then without it", [] {
+             for (int i = 0; i < 8; ++i) {
+                 PlayFrame();
+                 if (i < 6) DrawCaption(i / 3);
+                 PresentFrame();
+             }
          }},
         {"play, another window over the view for a while", [] {
              Play(2);

@@ -1,11 +1,15 @@
 // What the Qt backend offers the watching of a recorded game: the
-// viewer's keys, noted in order beside the game's key table, and the
+// viewer's keys, noted in order beside the game's key table, the
 // window's placement, for a watching started over in a new process to
-// open where the old one was. On an offscreen screen of 1920 x 1080.
+// open where the old one was, and frames shown under the watching's
+// caption at the cost of their changes. On an offscreen screen of
+// 1920 x 1080.
 #include "tests/qt/qt_fixture.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QMainWindow>
 #include <QTest>
 #include <QWidget>
@@ -87,6 +91,56 @@ TEST_F(WatchKeysTest, AtMostThirtyTwoWait) {
     for (int i = 0; i < 40; ++i) PostKey(QEvent::KeyPress, Qt::Key_Right);
     QCoreApplication::processEvents();
     EXPECT_EQ(Taken().size(), 32u);
+}
+
+// The region of the view painted while it lives.
+class ViewPaints : public QObject {
+public:
+    ViewPaints() { qtbackend::GameViewWidget()->installEventFilter(this); }
+    ~ViewPaints() override { qtbackend::GameViewWidget()->removeEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+// A frame of play (a square at x) and the watching's caption over it, a
+// pass of its own that does not cover the field, then the present.
+void FrameUnderCaption(int x) {
+    ASSERT_TRUE(BeginDrawing());
+    ClearFrame(Black);
+    FillRect(0, 0, ScreenWidth, 100, SkyBlue);
+    FillRect(x, 300, 40, 40, Red);
+    EndDrawing();
+    ASSERT_TRUE(BeginDrawing());
+    FillRect(650, 6, 144, 20, Charcoal);
+    DrawString("1:00 / 2:00", 656, 9, LightGrey, Charcoal);
+    EndDrawing();
+    PresentFrame();
+}
+
+// The watching draws its caption over every frame: the next frame is
+// still painted and shown only where it changed, and where the caption
+// lies.
+TEST_F(QtBackendTest, AFrameUnderTheWatchingsCaptionIsShownWhereItChanged) {
+    qtbackend::SetShownSize(0, 0);
+    UseFont(0);
+    for (int i = 0; i < 3; ++i) FrameUnderCaption(100);
+    const ViewPaints paints;
+    FrameUnderCaption(108);
+    ASSERT_FALSE(paints.painted.isEmpty());
+    // The window's view shows the field as it is, pixel for pixel.
+    ASSERT_EQ(qtbackend::ShownSize(), QSize(ScreenWidth, ScreenHeight));
+    const QRegion allowed = QRegion(QRect(100, 300, 48, 40)) + QRegion(QRect(650, 6, 144, 20));
+    const QRect outside = (paints.painted - allowed).boundingRect();
+    EXPECT_TRUE(outside.isEmpty()) << "painted outside the changes and the caption: " << outside.width() << " x "
+                                   << outside.height() << " at " << outside.x() << "," << outside.y();
+    EXPECT_EQ(Pixel(104, 320), QColor(0, 0, 0));
+    EXPECT_EQ(Pixel(144, 320), QColor(255, 0, 0));
+    EXPECT_EQ(Pixel(651, 7), QColor(50, 50, 50));
 }
 
 // Opens the window anew (a fresh application, as a new process has).
