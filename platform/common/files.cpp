@@ -183,11 +183,14 @@ bool StartSave(const std::string& path) {
 namespace common {
 
 std::string HomeFolder() {
+    // Only an absolute path names a home: a relative one would move with
+    // the current folder.
+    const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
     std::string home;
     const char* env = std::getenv("HOME");
-    if (env && *env) {
+    if (absolute(env)) {
         home = env;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && absolute(pw->pw_dir)) {
         home = pw->pw_dir;
     }
     if (!home.empty() && home.back() != '/') home += '/';

@@ -233,7 +233,11 @@ bool Load(const std::string& path, std::string& error) {
 }
 
 bool MakeHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zv-scripted.XXXXXX").string();
+    // Absolute: the program takes no relative HOME.
+    std::error_code error;
+    std::string pattern =
+        std::filesystem::absolute(std::filesystem::temp_directory_path() / "zv-scripted.XXXXXX", error).string();
+    if (error) return false;
     if (mkdtemp(pattern.data()) == nullptr) return false;
     R().home = pattern;
     return setenv("HOME", pattern.c_str(), 1) == 0;
