@@ -230,8 +230,9 @@ int ShowAlert(const std::string& message, const std::string& details,
 // Hands the address to the system's opener without waiting, never a shell.
 // After the About box's "See My Other Apps".
 void OpenWithSystem(const std::string& address);
-// The user's home folder ending in "/", or "" when unknown. Read once at
-// start-up for the leaderboard's path.
+// The user's home folder ending in "/", or "" when unknown: HOME when it is
+// an absolute path, else the user database's entry. Read once at start-up
+// for the leaderboard's path.
 std::string HomeFolder();
 
 // ---------------------------------------------------------------- files

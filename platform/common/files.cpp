@@ -40,6 +40,25 @@ using common::RenameOver;
 // starts, in every program that links the file services.
 [[maybe_unused]] const bool fileSizeSignalIgnored = std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
 
+// A standard stream closed by whoever started the program keeps its number:
+// otherwise the next file opened (a recording, a save) would take it, and
+// whatever is printed on that stream would land in the file. /dev/null is
+// opened the wrong way round, so the stream still fails as a closed one
+// does (EBADF). Set once when the program starts, as above.
+bool HoldClosedStreams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held < 0) return false;
+        if (held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+    return true;
+}
+[[maybe_unused]] const bool closedStreamsHeld = HoldClosedStreams();
+
 enum class Mode { None, Reading, Writing };
 
 Mode mode = Mode::None;
@@ -164,11 +183,14 @@ bool StartSave(const std::string& path) {
 namespace common {
 
 std::string HomeFolder() {
+    // Only an absolute path names a home: a relative one would move with
+    // the current folder.
+    const auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
     std::string home;
     const char* env = std::getenv("HOME");
-    if (env && *env) {
+    if (absolute(env)) {
         home = env;
-    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) {
+    } else if (const passwd* pw = ::getpwuid(::getuid()); pw && absolute(pw->pw_dir)) {
         home = pw->pw_dir;
     }
     if (!home.empty() && home.back() != '/') home += '/';

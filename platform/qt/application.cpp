@@ -64,6 +64,17 @@ bool HasDisplay() {
     return false;
 }
 
+// The XDG rules ignore a relative base folder, but the libraries below the
+// backend take one as it is, from the current folder (the sound server's
+// makes its folder in XDG_RUNTIME_DIR). Dropped before any of them runs and
+// before any thread starts.
+void IgnoreRelativeXdgFolders() {
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '/') unsetenv(name);
+    }
+}
+
 // Every quit request of the platform becomes the Quit command; the
 // platform never ends the program itself.
 class QuitFilter : public QObject {
@@ -306,6 +317,7 @@ bool SetUpApplication() {
     Backend& s = State();
     if (s.app != nullptr) return true;
     if (!HasDisplay()) return false;
+    IgnoreRelativeXdgFolders();
 
     static int argc = 1;
     static char name[] = "zorvander";

@@ -412,4 +412,15 @@ TEST_F(HomeFolderTest, EndsInASlash) {
     EXPECT_EQ(HomeFolder(), home);
 }
 
+// A relative HOME names no home: the leaderboard would follow the current
+// folder, and its folders be made wherever the game was started from.
+TEST_F(HomeFolderTest, ARelativeHomeCountsAsNone) {
+    ::unsetenv("HOME");
+    const std::string none = HomeFolder();
+    for (const char* relative : {".", "./", "games", "games/me/", "~/"}) {
+        ::setenv("HOME", relative, 1);
+        EXPECT_EQ(HomeFolder(), none) << "HOME=" << relative;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 //   probe setup              exit 10 when SetUpApplication succeeds, else 11
 //   probe full               a window, a frame, shutdown, then exit 3
 //   probe noshutdown         a window and a frame, then exit 4 without shutdown
+//   probe sound              the sound output started, then exit 5 (6 when
+//                            it could not start)
 // and quit signals (SIGNAL is TERM, INT or HUP):
 //   probe signal SIGNAL      the signal, then NextWindowEvent: exit 22 unless
 //                            it gives the Quit command; asked again, the
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(mode, "signal-ignored") == 0) std::signal(number, SIG_IGN);
     const bool ok = SetUpApplication();
     if (std::strcmp(mode, "setup") == 0 || !ok) ExitProcess(ok ? 10 : 11);
+    if (std::strcmp(mode, "sound") == 0) ExitProcess(StartSoundOutput() ? 5 : 6);
 
     if (!OpenGameWindow("probe") || !PrepareDrawingSystem() || !OpenGameScreen()) ExitProcess(12);
     BuildMenuBar();

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -55,9 +56,10 @@ bool Collect(int fd, std::string& into) {
 }
 
 // Runs the command for at most 30 s. stdoutPath, when given, is opened as
-// its standard output instead of a pipe.
+// its standard output instead of a pipe; folder, when given, is its current
+// folder.
 Outcome RunProcess(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
-                   const char* stdoutPath = nullptr) {
+                   const char* stdoutPath = nullptr, const char* folder = nullptr) {
     Outcome outcome;
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0) return outcome;
@@ -76,6 +78,7 @@ Outcome RunProcess(const std::vector<std::string>& command, const std::vector<st
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    if (folder != nullptr) posix_spawn_file_actions_addchdir_np(&actions, folder);
 
     std::vector<std::string> env = Environment(extraEnv);
     std::vector<char*> argv, envp;
@@ -318,6 +321,23 @@ TEST(ProcessTest, VersionToAFullDiskFails) {
 // command, and the end of the process (status 0, nothing printed) where the
 // program cannot act on it. One ignored from the start (a background job's
 // SIGINT, SIGHUP under nohup) stays ignored.
+// The XDG rules ignore a relative base folder: none is taken from the
+// current folder, where the libraries below the backend (the sound
+// server's) would otherwise make their folders.
+TEST(ProcessTest, RelativeXdgFoldersAreIgnored) {
+    test_support::TempFolder current;
+    const Outcome outcome =
+        RunProcess({ZV_QT_PROBE, "sound"},
+                   {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=runtime", "XDG_CONFIG_HOME=config",
+                    "XDG_DATA_HOME=data", "XDG_CACHE_HOME=cache", "XDG_STATE_HOME=state"},
+                   nullptr, current.path().c_str());
+    EXPECT_TRUE(outcome.exited);
+    EXPECT_TRUE(outcome.status == 5 || outcome.status == 6) << outcome.status;
+    std::vector<std::string> made;
+    for (const auto& entry : std::filesystem::directory_iterator(current.path())) made.push_back(entry.path().filename());
+    EXPECT_EQ(made, std::vector<std::string>{});
+}
+
 TEST(ProcessTest, QuitSignals) {
     struct Case {
         const char* mode;

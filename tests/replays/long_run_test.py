@@ -43,9 +43,9 @@ def write_script(name, text):
     return path
 
 
-def start(args, tmpdir, stdout=subprocess.PIPE):
+def start(args, tmpdir, stdout=subprocess.PIPE, cwd=None):
     env = dict(os.environ, TMPDIR=tmpdir)
-    return subprocess.Popen([TOOL, *args], stdout=stdout, stderr=subprocess.PIPE, env=env)
+    return subprocess.Popen([TOOL, *args], stdout=stdout, stderr=subprocess.PIPE, env=env, cwd=cwd)
 
 
 def finish(process):
@@ -133,15 +133,18 @@ for name, args, end, expected, last in cases:
     check(os.listdir(tmp) == [], f"{name}: left {os.listdir(tmp)} in TMPDIR")
 
 # A home folder given with --home is the caller's: it stays, with the
-# leaderboard the run wrote.
+# leaderboard the run wrote. A relative one is taken from the current
+# folder, as any path of the command line is.
 tmp = fresh(os.path.join(WORK, "tmp-home"))
-home = fresh(os.path.join(WORK, "home"))
 clearing = write_script("clear.replay", "0 press Return 50\n0 answer-yes\nf5 menu clear-scores\n3000 close\n")
-run = start(["--home", home, clearing], tmp)
-_, status, _ = finish(run)
-check(status == 0, f"--home: exit {status}")
-check(os.path.isfile(os.path.join(home, "Library/Preferences/.leaderboard.txt")), "--home: the folder lost its leaderboard")
-check(os.listdir(tmp) == [], f"--home: left {os.listdir(tmp)} in TMPDIR")
+for given in (os.path.join(WORK, "home"), "home-relative"):
+    home = fresh(os.path.join(WORK, given))
+    run = start(["--home", given, clearing], tmp, cwd=WORK)
+    _, status, _ = finish(run)
+    check(status == 0, f"--home {given}: exit {status}")
+    check(os.path.isfile(os.path.join(home, "Library/Preferences/.leaderboard.txt")),
+          f"--home {given}: the folder lost its leaderboard")
+    check(os.listdir(tmp) == [], f"--home {given}: left {os.listdir(tmp)} in TMPDIR")
 
 if failures:
     print(f"{len(failures)} failure(s)")

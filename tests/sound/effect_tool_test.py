@@ -113,6 +113,13 @@ result = run("EffectSplash", os.path.join(WORK, "no-such-folder", "x.wav"))
 check(result.returncode == 1, f"unwritable: exit {result.returncode}")
 check("no-such-folder" in result.stderr, f"unwritable: message {result.stderr!r}")
 
+# Facts or a table that cannot be printed (a full disk): status 1 and a message.
+with open("/dev/full", "w") as full:
+    for args in (["--list"], ["EffectSplash", os.path.join(WORK, "full.wav")]):
+        result = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE, text=True)
+        check(result.returncode == 1, f"{args} to a full disk: exit {result.returncode}")
+        check("No space left on device" in result.stderr, f"{args} to a full disk: message {result.stderr!r}")
+
 if failures:
     print(f"{len(failures)} failure(s)")
     sys.exit(1)

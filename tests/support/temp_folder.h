@@ -17,7 +17,8 @@ public:
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/" + prefix + "-XXXXXX";
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        // Absolute, as a home folder must be.
+        path_ = std::filesystem::absolute(pattern).string();
     }
     ~TempFolder() {
         // Give back permissions a test took away, then remove everything.

@@ -233,7 +233,13 @@ bool Load(const std::string& path, std::string& error) {
 }
 
 bool MakeHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zv-scripted.XXXXXX").string();
+    // Absolute: the program takes no relative HOME. A TMPDIR that names no
+    // folder is an error, not an exception.
+    std::error_code error;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(error);
+    if (error) return false;
+    std::string pattern = std::filesystem::absolute(tmp / "zv-scripted.XXXXXX", error).string();
+    if (error) return false;
     if (mkdtemp(pattern.data()) == nullptr) return false;
     R().home = pattern;
     return setenv("HOME", pattern.c_str(), 1) == 0;

@@ -24,6 +24,15 @@ bool RunHome::Enter(const std::string& asked) {
         }
         home = own_ = pattern;
     }
+    // The program takes only an absolute HOME (a relative one names no
+    // home), so a relative folder is taken from the current one here.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(home, error);
+    if (error) {
+        std::fprintf(stderr, "zv-replay: cannot use %s as the home folder: %s\n", home.c_str(), error.message().c_str());
+        return false;
+    }
+    home = absolute.string();
     if (home.back() != '/') home += '/';
     setenv("HOME", home.c_str(), 1);
     return true;

@@ -14,8 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -24,10 +22,23 @@
 
 namespace {
 
+// All of standard input; nothing when it cannot be read (closed, say).
+std::optional<std::string> ReadInput() {
+    std::string all;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return std::nullopt;
+        if (n == 0) return all;
+        all.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 // The whole script file, or standard input for "-"; nothing for a file
 // that cannot be read (a folder opens, but reads as empty).
 std::optional<std::string> ReadScript(const std::string& path) {
-    if (path == "-") return std::string(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (path == "-") return ReadInput();
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
