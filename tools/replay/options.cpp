@@ -1,7 +1,8 @@
 #include "tools/replay/options.h"
 
+#include "platform/common/codec.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace replay {
 
@@ -29,9 +30,11 @@ Parsed ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--frames" || arg == "--from" || arg == "--every") && i + 1 < argc) {
-            char* end = nullptr;
-            const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end != '\0' || n < (arg == "--frames" ? 0 : 1)) return Parsed::Bad;
+            // Read as the script's numbers are: a '+' and leading zeros pass.
+            std::int64_t n = 0;
+            if (!common::ParseDecimal(argv[++i], n, common::DecimalForm::Lenient) || n < (arg == "--frames" ? 0 : 1)) {
+                return Parsed::Bad;
+            }
             (arg == "--frames" ? options.frames : arg == "--from" ? options.from : options.every) = n;
         } else if (arg == "--home" && i + 1 < argc) {
             options.home = argv[++i];
