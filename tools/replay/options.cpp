@@ -6,7 +6,7 @@
 
 namespace replay {
 
-void PrintUsage() {
+void PrintUsage(std::FILE* stream) {
     std::fputs(
         "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] [--record FILE [--force]] SCRIPT\n"
         "       zv-replay [--frames N] [--from N] [--every N] [--screens] --recording FILE\n"
@@ -23,7 +23,7 @@ void PrintUsage() {
         "  --recording FILE  replay a recorded game instead of a script; every frame\n"
         "                    is checked against the recording\n"
         "  --menus     print the menu commands, one JSON line each, and exit\n",
-        stderr);
+        stream);
 }
 
 Parsed ParseOptions(int argc, char** argv, Options& options) {
