@@ -113,6 +113,15 @@ result = run("EffectSplash", os.path.join(WORK, "no-such-folder", "x.wav"))
 check(result.returncode == 1, f"unwritable: exit {result.returncode}")
 check("no-such-folder" in result.stderr, f"unwritable: message {result.stderr!r}")
 
+# Standard output that cannot take the table or the facts: status 1 and a
+# message, as for the file.
+if os.path.exists("/dev/full"):
+    for args in (["--list"], ["EffectSplash", os.path.join(WORK, "full.wav")]):
+        with open("/dev/full", "w") as full:
+            result = subprocess.run([TOOL, *args], stdout=full, stderr=subprocess.PIPE, text=True)
+        check(result.returncode == 1, f"{args} into a full output: exit {result.returncode}")
+        check("cannot write the output" in result.stderr, f"{args} into a full output: message {result.stderr!r}")
+
 if failures:
     print(f"{len(failures)} failure(s)")
     sys.exit(1)

@@ -5,7 +5,8 @@
 //   zv-effect --seed S --mutations M OUT.wav
 //   zv-effect --list
 //
-// Exit status: 0 done, 1 the file could not be written, 2 bad usage.
+// Exit status: 0 done, 1 the file or the output could not be written, 2 bad
+// usage.
 
 #include "sound/effects.h"
 #include "sound/image.h"
@@ -52,6 +53,14 @@ const EffectSpec* FindEffect(const std::string& name) {
 
 double Seconds(std::size_t samples) { return static_cast<double>(samples) / 44100.0; }
 
+// 0 once standard output holds all that was printed; 1, with a line saying
+// so, when it could not take it.
+int Written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "zv-effect: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 int List() {
     std::printf("%-20s %10s %9s %6s  %-8s %11s %8s\n", "name", "seed", "mutations", "volume",
                 "wave", "sub-samples", "samples");
@@ -63,7 +72,7 @@ int List() {
                     e.mutations, e.volume, WaveShapeName(facts.waveShape), facts.subSampleCount,
                     facts.samples, Seconds(facts.samples));
     }
-    return 0;
+    return Written();
 }
 
 int Write(std::uint32_t seed, int mutations, const char* path) {
@@ -88,7 +97,7 @@ int Write(std::uint32_t seed, int mutations, const char* path) {
     std::printf("sub-samples: %d\n", facts.subSampleCount);
     std::printf("samples: %zu (%.2f s)\n", facts.samples, Seconds(facts.samples));
     std::printf("bytes: %zu\n", image.size());
-    return 0;
+    return Written();
 }
 
 }  // namespace
