@@ -154,4 +154,23 @@ TEST(ReplayOptions, NumbersAreWholeAndInRange) {
     }
 }
 
+// An option given an empty value ("--home "$DIR"" with DIR unset) is
+// refused, never run as if it had not been given.
+TEST(ReplayOptions, EmptyValuesAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--home", "", "s.replay"},
+        {"--record", "", "s.replay"},
+        {"--recording", ""},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::vector<std::string> words = {"zv-replay"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        replay::Options options;
+        EXPECT_EQ(replay::ParseOptions(static_cast<int>(argv.size()), argv.data(), options), replay::Parsed::Bad)
+            << arguments[0];
+    }
+}
+
 }  // namespace

@@ -36,7 +36,7 @@ Parsed ParseOptions(int argc, char** argv, Options& options) {
                 return Parsed::Bad;
             }
             (arg == "--frames" ? options.frames : arg == "--from" ? options.from : options.every) = n;
-        } else if (arg == "--home" && i + 1 < argc) {
+        } else if (arg == "--home" && i + 1 < argc && argv[i + 1][0] != '\0') {
             options.home = argv[++i];
         } else if ((arg == "--record" || arg == "--recording") && i + 1 < argc && argv[i + 1][0] != '\0') {
             (arg == "--record" ? options.recordPath : options.recordingPath) = argv[++i];
