@@ -401,6 +401,7 @@ void ShutDownWindow() {
     s.fonts.clear();
     s.items.clear();
     s.menus.clear();
+    s.titleOpeners.clear();
     s.menuBar = nullptr;
     s.aboutAction = nullptr;
     s.quitAction = nullptr;

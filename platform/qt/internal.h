@@ -138,6 +138,7 @@ struct Backend {
     QAction* aboutAction = nullptr;
     QAction* quitAction = nullptr;
     std::vector<QMenu*> menus;  // the application menu first
+    std::vector<QAction*> titleOpeners;  // on the window: Alt and a title's letter while the bar is hidden
     std::vector<MenuItem> items;
 
     // events
@@ -227,9 +228,14 @@ QPoint FieldOriginInWindow(int ratio);
 // put straight on the X window when it can be (x_window.h), else repainted;
 // nothing when no pixel changed. PresentFrame.
 void ShowFrame();
-// Keys of the window rather than the game: F11 (full screen), F10 and the
-// menus' mnemonics while the bar is hidden. True when the key was taken.
+// Keys of the window rather than the game: F11 (full screen) and F10.
+// True when the key was taken.
 bool TakeWindowKey(const QKeyEvent& event);
+// Opens a menu of the bar from the keyboard, given its title's action.
+void OpenBarMenu(QAction* title);
+// The bar was shown or hidden: the openers of its menus (menus.cpp) take
+// Alt and the titles' letters while it is hidden, the bar itself otherwise.
+void FollowBarShown();
 // The window's state changed (full screen by F11 or the window manager):
 // the bar and the pointer follow.
 void FollowWindowState();

@@ -39,6 +39,32 @@ QString TitleText(const std::string& title) {
     return text;
 }
 
+// Alt and the title's letter opens its menu while full screen hides the
+// bar, whose own mnemonics then do not work: an action of the window with
+// that shortcut, which Qt matches as the bar's, also by the letter of a
+// Latin layout beside one without Latin letters. Only while the bar is
+// hidden (FollowBarShown): the same shortcut twice would be ambiguous.
+void AddTitleOpener(QMenu* menu) {
+    Backend& s = State();
+    const QKeySequence mnemonic = QKeySequence::mnemonic(menu->title());
+    if (mnemonic.isEmpty()) return;
+    auto* opener = new QAction(s.window);
+    opener->setShortcut(mnemonic);
+    opener->setShortcutContext(Qt::WindowShortcut);
+    opener->setEnabled(s.menuBar->isHidden());
+    QAction* title = menu->menuAction();
+    QObject::connect(opener, &QAction::triggered, opener, [title] { OpenBarMenu(title); });
+    s.window->addAction(opener);
+    s.titleOpeners.push_back(opener);
+}
+
+// A menu of the bar with its title, and its opener.
+QMenu* AddBarMenu(const std::string& title) {
+    QMenu* menu = State().menuBar->addMenu(TitleText(title));
+    AddTitleOpener(menu);
+    return menu;
+}
+
 void SendOnTrigger(QAction* action, int identifier) {
     QObject::connect(action, &QAction::triggered, action, [identifier] {
         PushRaw({RawKind::Menu, Key::Return, identifier});
@@ -66,7 +92,7 @@ void CreateMenuBar() {
     style->setParent(s.menuBar);
     s.menuBar->setStyle(style);
 
-    QMenu* appMenu = s.menuBar->addMenu(TitleText(ApplicationMenuTitle));
+    QMenu* appMenu = AddBarMenu(ApplicationMenuTitle);
     s.menus.push_back(appMenu);
     s.aboutAction = appMenu->addAction(QString::fromUtf8(AboutItemText));
     s.aboutAction->setMenuRole(QAction::AboutRole);
@@ -107,6 +133,12 @@ void HoldWhileMenuOpen() {
     HideBarInFullScreen();
 }
 
+void FollowBarShown() {
+    const Backend& s = State();
+    if (s.menuBar == nullptr) return;
+    for (QAction* opener : s.titleOpeners) opener->setEnabled(s.menuBar->isHidden());
+}
+
 void KeepKeyboardOnView() {
     Backend& s = State();
     if (s.view == nullptr || s.view->hasFocus() || QApplication::activePopupWidget() != nullptr) return;
@@ -135,7 +167,7 @@ bool BuildMenuBar() { return State().menuBar != nullptr; }
 void AddMenu(const std::string& title) {
     Backend& s = State();
     if (s.menuBar == nullptr) return;
-    s.menus.push_back(s.menuBar->addMenu(TitleText(title)));
+    s.menus.push_back(AddBarMenu(title));
 }
 
 void AddMenuItem(int identifier, const std::string& text) {

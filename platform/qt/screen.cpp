@@ -86,33 +86,22 @@ QAction* FirstEnabled(const QList<QAction*>& actions) {
     return nullptr;
 }
 
-// Opens a menu of the bar from the keyboard, its first item active, as a
-// mnemonic does; the bar is shown first if full screen hides it.
+}  // namespace
+
+// Its first item active, as a mnemonic does; the bar is shown first if
+// full screen hides it.
 void OpenBarMenu(QAction* title) {
     Backend& s = State();
     if (s.menuBar == nullptr || title == nullptr || title->menu() == nullptr) return;
     if (s.menuBar->isHidden()) {
         s.menuBar->show();
+        FollowBarShown();
         s.window->layout()->activate();
     }
     s.menuBar->setActiveAction(title);
     QMenu* menu = title->menu();
     if (QAction* first = FirstEnabled(menu->actions())) menu->setActiveAction(first);
 }
-
-// The bar's title whose mnemonic the key is (Alt and a letter), for when
-// the bar is hidden and its own shortcuts are off.
-QAction* MnemonicTitle(const QKeyEvent& event) {
-    const Backend& s = State();
-    if (s.menuBar == nullptr || event.modifiers() != Qt::AltModifier) return nullptr;
-    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(event.key())));
-    for (QAction* title : s.menuBar->actions()) {
-        if (QKeySequence::mnemonic(title->text()) == pressed) return title;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 QRect FieldRectFor(const QSize& shown) {
     if (shown.isEmpty()) return {};
@@ -355,7 +344,10 @@ void FollowWindowState() {
     if (s.window == nullptr || s.view == nullptr) return;
     const bool full = s.window->isFullScreen();
     s.wantFullScreen = full;
-    if (s.menuBar != nullptr) s.menuBar->setVisible(!full || QApplication::activePopupWidget() != nullptr);
+    if (s.menuBar != nullptr) {
+        s.menuBar->setVisible(!full || QApplication::activePopupWidget() != nullptr);
+        FollowBarShown();
+    }
     s.view->setMouseTracking(full);
     if (full) {
         HidePointer();
@@ -369,7 +361,10 @@ void FollowWindowState() {
 void HideBarInFullScreen() {
     Backend& s = State();
     if (s.window == nullptr || s.menuBar == nullptr || !s.window->isFullScreen()) return;
-    if (QApplication::activePopupWidget() == nullptr) s.menuBar->hide();
+    if (QApplication::activePopupWidget() == nullptr) {
+        s.menuBar->hide();
+        FollowBarShown();
+    }
 }
 
 bool TakeWindowKey(const QKeyEvent& event) {
@@ -378,15 +373,9 @@ bool TakeWindowKey(const QKeyEvent& event) {
         if (!event.isAutoRepeat()) SetFullScreen(!IsFullScreen());
         return true;
     }
-    if (s.menuBar == nullptr) return false;
-    if (event.key() == Qt::Key_F10 && event.modifiers() == Qt::NoModifier) {
-        if (!event.isAutoRepeat()) OpenBarMenu(FirstEnabled(s.menuBar->actions()));
-        return true;
-    }
-    if (!s.menuBar->isHidden()) return false;
-    QAction* title = MnemonicTitle(event);
-    if (title != nullptr) OpenBarMenu(title);
-    return title != nullptr;
+    if (s.menuBar == nullptr || event.key() != Qt::Key_F10 || event.modifiers() != Qt::NoModifier) return false;
+    if (!event.isAutoRepeat()) OpenBarMenu(FirstEnabled(s.menuBar->actions()));
+    return true;
 }
 
 }  // namespace qtbackend

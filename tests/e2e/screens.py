@@ -241,6 +241,33 @@ def test_menu_f10(s):
     expect_playing(s, window_content(s), "after the menus")
 
 
+def test_menu_alt_other_layout(s):
+    """With a layout without Latin letters in use and a Latin one beside it,
+    Alt and the key of G's Latin letter opens the Game menu in the window
+    and in full screen alike, as the desktop's shortcuts do; after Escape
+    the keys go to the game."""
+    s.x(["setxkbmap", "-layout", "ru,us"])
+    open_window(s)
+    start_play(s)
+    for full in (False, True):
+        where = "full screen" if full else "the window"
+        if full:
+            s.press("F11", hold=0.05)
+            wait_for(lambda: is_full_screen(s), "the window to cover the screen")
+        field = FULL_FIELD if full else window_content(s)
+        before = set(s.visible_windows())
+        s.press_chord("alt", "Cyrillic_pe")  # on G's key
+        popup = wait_for(lambda: [w for w in s.visible_windows() if w not in before],
+                         f"the Game menu after Alt and G's key in {where}")[0]
+        s.screenshot(f"alt-other-layout-{'full' if full else 'window'}.png", popup)
+        s.press("Escape", hold=0.05)
+        s.wait_popup_closed(popup)
+        s.press("Cyrillic_ze")  # where P is
+        wait_field(s, field, pause_screen, f"the key in P's place to pause in {where}")
+        s.press("Cyrillic_ze")
+        expect_playing(s, field, f"after the menu in {where}")
+
+
 def test_clear_scores_return(s):
     """Return on the "Clear High Scores" question answers No: the scores
     stay, and no notice follows."""
@@ -281,6 +308,7 @@ TESTS = {
     "window_resize": test_window_resize,
     "small_screen": test_small_screen,
     "menu_f10": test_menu_f10,
+    "menu_alt_other_layout": test_menu_alt_other_layout,
     "clear_scores_return": test_clear_scores_return,
     "window_icon": test_window_icon,
 }

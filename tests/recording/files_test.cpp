@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,71 @@ TEST(ReplayOptions, ForceGoesWithRecord) {
         replay::Options options;
         EXPECT_EQ(replay::ParseOptions(static_cast<int>(argv.size()), argv.data(), options), c.parsed) << words[1];
         EXPECT_EQ(options.force, c.force) << words[1];
+    }
+}
+
+// The numbers of --frames, --from and --every read as the script's own:
+// a '+' and leading zeros pass; an empty value, spaces, other characters
+// and a number beyond 64 bits are refused, never taken as 0 or the largest.
+TEST(ReplayOptions, NumbersAreWholeAndInRange) {
+    struct Case {
+        std::string option;
+        std::string value;
+        std::optional<std::int64_t> read;  // nothing: refused
+    };
+    const std::vector<Case> cases = {
+        {"--frames", "300", 300},
+        {"--frames", "0", 0},
+        {"--frames", "+12", 12},
+        {"--frames", "007", 7},
+        {"--frames", "9223372036854775807", INT64_MAX},
+        {"--frames", "", std::nullopt},
+        {"--frames", " 5", std::nullopt},
+        {"--frames", "5 ", std::nullopt},
+        {"--frames", "-1", std::nullopt},
+        {"--frames", "1e9", std::nullopt},
+        {"--frames", "9223372036854775808", std::nullopt},
+        {"--frames", "99999999999999999999", std::nullopt},
+        {"--from", "1", 1},
+        {"--from", "0", std::nullopt},
+        {"--from", "", std::nullopt},
+        {"--from", "99999999999999999999", std::nullopt},
+        {"--every", "2", 2},
+        {"--every", "", std::nullopt},
+        {"--every", "-9223372036854775809", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words = {"zv-replay", c.option, c.value, "s.replay"};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        replay::Options options;
+        const replay::Parsed parsed = replay::ParseOptions(static_cast<int>(argv.size()), argv.data(), options);
+        const std::string what = c.option + " '" + c.value + "'";
+        EXPECT_EQ(parsed, c.read ? replay::Parsed::Run : replay::Parsed::Bad) << what;
+        if (!c.read) continue;
+        const std::optional<std::int64_t> read = c.option == "--frames" ? options.frames
+                                                 : c.option == "--from" ? options.from
+                                                                        : options.every;
+        EXPECT_EQ(read, c.read) << what;
+    }
+}
+
+// An option given an empty value ("--home "$DIR"" with DIR unset) is
+// refused, never run as if it had not been given.
+TEST(ReplayOptions, EmptyValuesAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--home", "", "s.replay"},
+        {"--record", "", "s.replay"},
+        {"--recording", ""},
+    };
+    for (const std::vector<std::string>& arguments : cases) {
+        std::vector<std::string> words = {"zv-replay"};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        replay::Options options;
+        EXPECT_EQ(replay::ParseOptions(static_cast<int>(argv.size()), argv.data(), options), replay::Parsed::Bad)
+            << arguments[0];
     }
 }
 

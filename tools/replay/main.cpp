@@ -48,16 +48,22 @@ std::optional<std::string> ReadScript(const std::string& path) {
     return all.str();
 }
 
-// One JSON line per menu command, in the order of the menu bar; false when
-// they could not be written.
-bool PrintMenus() {
+// 0 once standard output holds all that was printed; 1, with a line saying
+// so, when it could not take it.
+int Written() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+// One JSON line per menu command, in the order of the menu bar.
+void PrintMenus() {
     for (const MenuCommand& c : MenuCommands) {
         const std::string title = c.menu >= 0 ? MenuTitles[static_cast<std::size_t>(c.menu)] : "";
         std::printf("{\"identifier\":%d,\"menu\":%d,\"title\":%s,\"text\":%s,\"script\":%s,\"separatorBefore\":%s}\n",
                     c.identifier, c.menu, replay::JsonString(title).c_str(), replay::JsonString(c.text).c_str(),
                     replay::JsonString(c.scriptName).c_str(), c.separatorBefore ? "true" : "false");
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout);
 }
 
 }  // namespace
@@ -65,14 +71,13 @@ bool PrintMenus() {
 int main(int argc, char** argv) {
     replay::Options options;
     switch (replay::ParseOptions(argc, argv, options)) {
-        case replay::Parsed::Help: replay::PrintUsage(); return 0;
-        case replay::Parsed::Bad: replay::PrintUsage(); return 2;
+        case replay::Parsed::Help: replay::PrintUsage(stdout); return Written();
+        case replay::Parsed::Bad: replay::PrintUsage(stderr); return 2;
         case replay::Parsed::Run: break;
     }
     if (options.menus) {
-        if (PrintMenus()) return 0;
-        std::fprintf(stderr, "zv-replay: cannot write the output: %s\n", std::strerror(errno));
-        return 1;
+        PrintMenus();
+        return Written();
     }
 
     if (!options.recordingPath.empty()) {

@@ -1,11 +1,12 @@
 #include "tools/replay/options.h"
 
+#include "platform/common/codec.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace replay {
 
-void PrintUsage() {
+void PrintUsage(std::FILE* stream) {
     std::fputs(
         "usage: zv-replay [--frames N] [--from N] [--every N] [--home DIR] [--screens] [--record FILE [--force]] SCRIPT\n"
         "       zv-replay [--frames N] [--from N] [--every N] [--screens] --recording FILE\n"
@@ -22,18 +23,20 @@ void PrintUsage() {
         "  --recording FILE  replay a recorded game instead of a script; every frame\n"
         "                    is checked against the recording\n"
         "  --menus     print the menu commands, one JSON line each, and exit\n",
-        stderr);
+        stream);
 }
 
 Parsed ParseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--frames" || arg == "--from" || arg == "--every") && i + 1 < argc) {
-            char* end = nullptr;
-            const long long n = std::strtoll(argv[++i], &end, 10);
-            if (*end != '\0' || n < (arg == "--frames" ? 0 : 1)) return Parsed::Bad;
+            // Read as the script's numbers are: a '+' and leading zeros pass.
+            std::int64_t n = 0;
+            if (!common::ParseDecimal(argv[++i], n, common::DecimalForm::Lenient) || n < (arg == "--frames" ? 0 : 1)) {
+                return Parsed::Bad;
+            }
             (arg == "--frames" ? options.frames : arg == "--from" ? options.from : options.every) = n;
-        } else if (arg == "--home" && i + 1 < argc) {
+        } else if (arg == "--home" && i + 1 < argc && argv[i + 1][0] != '\0') {
             options.home = argv[++i];
         } else if ((arg == "--record" || arg == "--recording") && i + 1 < argc && argv[i + 1][0] != '\0') {
             (arg == "--record" ? options.recordPath : options.recordingPath) = argv[++i];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,8 @@ struct Options {
 enum class Parsed { Run, Help, Bad };
 
 Parsed ParseOptions(int argc, char** argv, Options& options);
-void PrintUsage();
+// The usage, on standard output when asked for, on standard error after a
+// bad command line.
+void PrintUsage(std::FILE* stream);
 
 }  // namespace replay
