@@ -3,10 +3,14 @@
 // terminal closed) are quit requests of the platform. The handler only
 // writes a byte to a pipe; a socket notifier reads it inside whichever Qt
 // event loop runs (NextWindowEvent's, a menu's hold, a modal dialog's) and
-// raises the flag that NextWindowEvent turns into the Quit command.
+// raises the flag that NextWindowEvent turns into the Quit command. A
+// dialog open then closes as closed without OK, so that the program goes on
+// to that command: a high score's name box ends, and the score is saved,
+// before the program quits.
 #include "platform/qt/internal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -64,8 +68,12 @@ void WatchQuitSignals() {
     QObject::connect(s.quitSignals, &QSocketNotifier::activated, s.quitSignals, [] {
         DrainSignalPipe();
         State().quitSignalled = true;
-        // A modal dialog's own loop cannot hand the request to the program.
-        if (QApplication::activeModalWidget() != nullptr) EndForQuitSignal();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else if (modal != nullptr) {
+            EndForQuitSignal();
+        }
     });
 }
 

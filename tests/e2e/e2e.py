@@ -508,11 +508,10 @@ def highest_mine(img):
     return None
 
 
-def test_game_over(s):
+def play_to_name_box(s):
     """Lose a real game: sweep the ship and drop charges until one scores,
     then steer the ship over the rising mines until it has sunk three
-    times; enter a name and restart with Return."""
-    path = s.leaderboard_file()
+    times. Returns the high score's name box."""
     start_play(s)
     before = score_text(s.grab_content())
     scored = False
@@ -534,7 +533,38 @@ def test_game_over(s):
             # The level summary waits for Return.
             s.screenshot("level-summary.png")
             s.press("Return", hold=0.3)
-    box = s.wait_dialog(timeout=300)
+    return s.wait_dialog(timeout=300)
+
+
+def leaderboard_rows(path):
+    """The leaderboard file's five (name, score) rows."""
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\n")
+    if len(lines) != 11 or lines[10] != b"":
+        raise Failure(f"{path} holds {lines!r}, expected ten lines")
+    rows = [(lines[2 * i], lines[2 * i + 1]) for i in range(5)]
+    if not rows[0][1].isdigit():
+        raise Failure(f"row 0's score line is {rows[0][1]!r}")
+    return rows
+
+
+def expect_top_row(path, name):
+    """A score above 0 takes the top row under the name; a final score of 0
+    asks for the name but finds no place, and the table stays as it was."""
+    rows = leaderboard_rows(path)
+    if rows[0][1] != b"0":
+        expected = [(name, rows[0][1])] + [(b"PLAYER", b"0")] * 4
+    else:
+        log("the final score was 0: the table stays as it was")
+        expected = [(b"PLAYER", b"0")] * 5
+    if rows != expected:
+        raise Failure(f"{path} holds rows {rows!r}, expected {expected!r}")
+
+
+def test_game_over(s):
+    """Lose a real game, enter a name and restart with Return."""
+    path = s.leaderboard_file()
+    box = play_to_name_box(s)
     s.screenshot("name-entry.png", box)
     # No close button where the window manager honours the Motif hints
     # (openbox draws one all the same): functions given, close not among them.
@@ -553,22 +583,7 @@ def test_game_over(s):
     s.wait_content(game_over_screen, "the game-over screen")
     s.screenshot("game-over.png")
     wait_for(lambda: os.path.exists(path), f"{path} to be written", timeout=10)
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\n")
-    if len(lines) != 11 or lines[10] != b"":
-        raise Failure(f"{path} holds {lines!r}, expected ten lines")
-    rows = [(lines[2 * i], lines[2 * i + 1]) for i in range(5)]
-    if rows[0][1] != b"0":
-        # A score above 0 takes the top row under the cleaned name.
-        expected = [(b"E2E TESTER", rows[0][1])] + [(b"PLAYER", b"0")] * 4
-        if not rows[0][1].isdigit():
-            raise Failure(f"row 0's score line is {rows[0][1]!r}")
-    else:
-        # A final score of 0 asks for the name but finds no place.
-        log("the final score was 0: the table stays as it was")
-        expected = [(b"PLAYER", b"0")] * 5
-    if rows != expected:
-        raise Failure(f"{path} holds rows {rows!r}, expected {expected!r}")
+    expect_top_row(path, b"E2E TESTER")
     # Return on the game-over screen starts a new game through the title.
     s.press("Return", hold=0.4)
     def playing_again(img):
@@ -577,6 +592,23 @@ def test_game_over(s):
     if title_screen(s.grab_content()):
         s.press("Return", hold=0.3)
     s.wait_content(play_screen, "play in the new game")
+
+
+def test_logout_at_name_box(s):
+    """A desktop logging out while the high score's name box is open (SIGTERM,
+    then at once SIGHUP): the box ends as closed without OK, the score is
+    kept under ANONYMOUS, and the game quits with status 0."""
+    path = s.leaderboard_file()
+    play_to_name_box(s)
+    s.x(["xdotool", "type", "--delay", "60", "not confirmed"])
+    time.sleep(0.3)
+    log("logging out")
+    s.process.send_signal(signal.SIGTERM)
+    s.process.send_signal(signal.SIGHUP)
+    expect_exit_zero(s)
+    if not os.path.exists(path):
+        raise Failure(f"the game quit without writing {path}")
+    expect_top_row(path, b"ANONYMOUS")
 
 
 def test_no_display(args):
@@ -624,6 +656,7 @@ TESTS = {
     "menu_holds_game": test_menu_holds_game,
     "about_close_button": test_about_close_button,
     "signals": test_signals,
+    "logout_at_name_box": test_logout_at_name_box,
 }
 STANDALONE = {"no_display": test_no_display}
 

@@ -400,7 +400,7 @@ def test_record_ways_out(s):
         ("Ctrl+Q during play", True, lambda s: s.press_chord("ctrl", "q"), ""),
         ("Escape during play", True, escape, ""),
         ("SIGTERM during play", True, sigterm, ""),
-        ("SIGTERM with the About box open", True, about_then_sigterm, " in ShowAlert 1"),
+        ("SIGTERM with the About box open", True, about_then_sigterm, ""),
         ("SIGINT with the Game menu open", True, menu_then_sigint, ""),
     ]
     for i, (what, play, way, within) in enumerate(cases):

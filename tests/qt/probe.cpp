@@ -11,8 +11,13 @@
 //   probe signal-menu SIGNAL the signal while a menu is open: exit 24 when
 //                            NextWindowEvent gives the Quit command with the
 //                            menu closed, else 25
-//   probe signal-dialog SIGNAL  the signal while a dialog is open: the
-//                            backend ends the process (else exit 23)
+//   probe signal-dialog SIGNAL  the signal while the name box is open,
+//                            something typed: exit 28 when it ends as
+//                            closed without OK (""), a dialog opened then
+//                            ends at once and NextWindowEvent gives the
+//                            Quit command; 23 when the box gave the text,
+//                            29 when no Quit came (30: the second dialog
+//                            stayed open)
 //   probe signal-ignored SIGNAL  the signal ignored from the start, then
 //                            sent: exit 26 when nothing comes of it, else 27
 #include "platform/platform.h"
@@ -82,8 +87,10 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(mode, "signal-dialog") == 0) {
         QTimer::singleShot(200, [number] { std::raise(number); });
-        ShowNotice("probe", "a signal comes while this is open");
-        ExitProcess(23);
+        if (!AskForText("probe", "a signal comes while this is open", "typed").empty()) ExitProcess(23);
+        QTimer::singleShot(3000, [] { ExitProcess(30); });
+        ShowNotice("probe", "opened after the signal");
+        ExitProcess(IsQuit(NextEvent()) ? 28 : 29);
     }
     if (std::strcmp(mode, "signal-ignored") == 0) {
         std::raise(number);
