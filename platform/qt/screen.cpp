@@ -289,8 +289,11 @@ void PlaceGameWindow() {
         FollowWindowState();
         return;
     }
-    const int bar = s.menuBar != nullptr ? s.menuBar->sizeHint().height() : 0;
     QSize content(ScreenWidth, ScreenHeight);
+    // The height the window's layout gives the bar at that width, which a
+    // style may make taller than the bar's size hint.
+    int bar = s.menuBar != nullptr ? s.menuBar->heightForWidth(content.width()) : 0;
+    if (bar < 0) bar = s.menuBar->sizeHint().height();
     QRect area;
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();

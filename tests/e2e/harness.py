@@ -159,6 +159,15 @@ class Session:
             n += 1
         return n
 
+    @staticmethod
+    def _lock_owner(display):
+        """The process id the display's lock file names, or None."""
+        try:
+            with open(f"/tmp/.X{display}-lock") as f:
+                return int(f.read().strip())
+        except (OSError, ValueError):
+            return None
+
     def _start_xvfb(self):
         candidate = 90 + os.getpid() % 50
         for _ in range(20):
@@ -175,7 +184,11 @@ class Session:
             while time.monotonic() < deadline and self.xvfb.poll() is None:
                 if os.path.exists(f"/tmp/.X11-unix/X{candidate}") and \
                         _run(["xdpyinfo"], env=env, check=False).returncode == 0:
-                    return
+                    # The server answering may be another one that took the
+                    # display first: ours then ends without it.
+                    if self._lock_owner(candidate) == self.xvfb.pid:
+                        return
+                    break
                 time.sleep(0.1)
             # Lost a race for that display, or the server is stuck: try the next one.
             _stop(self.xvfb)

@@ -386,9 +386,12 @@ def test_interrupted(tools):
         errors.readline()
 
     def held_to_the_end(errors):
-        # The last tenth of the frames takes well under a second here.
-        while "90 %" not in errors.readline().decode():
-            pass
+        # The last tenth of the frames takes well under a second here. An
+        # export that ends before it is a failure, not an endless wait.
+        line = ""
+        while "90 %" not in line:
+            line = errors.readline().decode()
+            check(line, f"the export of {held} ended before 90 %")
         time.sleep(5)
 
     cases = [
