@@ -178,11 +178,12 @@ struct ShellEvent {
 // A menu of the bar opened meanwhile holds the call until it closes, as a
 // modal dialog holds the program; when it returns, the keyboard is the game
 // window's again. A quit request of the system (SIGTERM, SIGINT, SIGHUP)
-// comes first as the Quit command (AppQuitItem); a modal dialog open when
-// it comes, or asked for before the command is taken, ends as closed
-// otherwise (No, "", the first button), so the program goes on to the
-// command; if the program asks for another event after that, the backend
-// ends the process as EndProgram would (sound stopped, status 0).
+// comes first as the Quit command (AppQuitItem), the session manager's in
+// its turn; a modal dialog open when one comes, or asked for before the
+// command is taken, ends as closed otherwise (No, "", the first button), so
+// the program goes on to the command; if the program asks for another
+// event after a signal's, the backend ends the process as EndProgram would
+// (sound stopped, status 0).
 ShellEvent NextWindowEvent();
 // Queues a program event, fetched before any window event: the About item
 // posts AboutCommand so that the box opens at the next fetch.

@@ -84,7 +84,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Quit && watched == qApp) {
-            PushRaw({RawKind::Menu, Key::Return, AppQuitItem});
+            RequestQuit();
             return true;
         }
         return QObject::eventFilter(watched, event);
@@ -342,7 +342,7 @@ bool SetUpApplication() {
     s.app->installEventFilter(s.quitFilter);
 #if QT_CONFIG(sessionmanager)
     QObject::connect(s.app, &QGuiApplication::commitDataRequest, s.app,
-                     [](QSessionManager&) { PushRaw({RawKind::Menu, Key::Return, AppQuitItem}); });
+                     [](QSessionManager&) { RequestQuit(); });
 #endif
     WatchQuitSignals();
     return true;

@@ -27,10 +27,10 @@ QString Lines(const std::string& text) {
 
 QWidget* DialogParent() { return State().window; }
 
-// A dialog asked for after a quit signal, before the program has taken the
-// Quit command, ends at once as closed without OK.
+// A dialog asked for after a quit request, before the program has taken
+// the Quit command, ends at once as closed without OK.
 int RunModal(QDialog& dialog) {
-    if (State().quitSignalled) return QDialog::Rejected;
+    if (QuitAsked()) return QDialog::Rejected;
     const int result = ExecWithControllers(dialog);
     ReactivateGameWindow();
     return result;

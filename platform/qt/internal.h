@@ -277,6 +277,13 @@ void WatchQuitSignals();
 // Ends the process for a quit signal that the program cannot act on, as
 // EndProgram does: sound stopped, status 0.
 [[noreturn]] void EndForQuitSignal();
+// A quit request of the platform other than a signal (the session
+// manager's, Qt's quit event): the Quit command is queued, and a dialog
+// open then closes as closed without OK, as for a signal.
+void RequestQuit();
+// A quit has been asked for (a signal, Ctrl+Q, the platform's request): a
+// menu's hold ends, a dialog does not open.
+bool QuitAsked();
 // While a menu of the bar is open, lets Qt run (sleeping between events)
 // until it closes; a quit asked for meanwhile (a signal, Ctrl+Q, the
 // platform's request) closes it. The program stands still meanwhile, as

@@ -109,18 +109,12 @@ void CreateMenuBar() {
     SendOnTrigger(s.quitAction, AppQuitItem);
 }
 
-namespace {
-
-// A quit asked for while a menu is open (a signal, the Quit shortcut, the
-// platform's request) ends the hold: the program quits at once.
 bool QuitAsked() {
     const Backend& s = State();
     return s.quitSignalled || std::any_of(s.raw.begin(), s.raw.end(), [](const RawEvent& raw) {
                return raw.kind == RawKind::Menu && raw.item == AppQuitItem;
            });
 }
-
-}  // namespace
 
 void HoldWhileMenuOpen() {
     while (QApplication::activePopupWidget() != nullptr && !QuitAsked()) {

@@ -33,6 +33,15 @@ void OnQuitSignal(int) {
     errno = saved;
 }
 
+// The modal dialog open, if any, closes as closed without OK, so that the
+// program goes on to the Quit command; false when what is modal is not a
+// dialog, which cannot be closed so.
+bool CloseDialogForQuit() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    return modal == nullptr || qobject_cast<QDialog*>(modal) != nullptr;
+}
+
 void DrainSignalPipe() {
     char buffer[64];
     while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
@@ -68,13 +77,13 @@ void WatchQuitSignals() {
     QObject::connect(s.quitSignals, &QSocketNotifier::activated, s.quitSignals, [] {
         DrainSignalPipe();
         State().quitSignalled = true;
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-            dialog->reject();
-        } else if (modal != nullptr) {
-            EndForQuitSignal();
-        }
+        if (!CloseDialogForQuit()) EndForQuitSignal();
     });
+}
+
+void RequestQuit() {
+    PushRaw({RawKind::Menu, Key::Return, AppQuitItem});
+    CloseDialogForQuit();
 }
 
 // Not ShutDownWindow: a modal dialog may be running on the stack. Through

@@ -16,8 +16,10 @@
 //                            closed without OK (""), a dialog opened then
 //                            ends at once and NextWindowEvent gives the
 //                            Quit command; 23 when the box gave the text,
-//                            29 when no Quit came (30: the second dialog
-//                            stayed open)
+//                            29 when no Quit came, 30 or 31 when the
+//                            second or the first dialog stayed open
+//   probe quit-dialog        the same for Qt's quit event (the platform's
+//                            quit request)
 //   probe signal-ignored SIGNAL  the signal ignored from the start, then
 //                            sent: exit 26 when nothing comes of it, else 27
 #include "platform/platform.h"
@@ -45,6 +47,16 @@ ShellEvent NextEvent() {
         SleepMs(10);
     }
     return {};
+}
+
+// The Quit command comes among the next events (a dialog's focus loss may
+// come first).
+bool QuitComes() {
+    for (int i = 0; i < 50; ++i) {
+        if (IsQuit(NextWindowEvent())) return true;
+        SleepMs(10);
+    }
+    return false;
 }
 
 }  // namespace
@@ -85,12 +97,23 @@ int main(int argc, char** argv) {
         const bool quit = IsQuit(NextWindowEvent());
         ExitProcess(quit && !menu->isVisible() ? 24 : 25);
     }
-    if (std::strcmp(mode, "signal-dialog") == 0) {
-        QTimer::singleShot(200, [number] { std::raise(number); });
-        if (!AskForText("probe", "a signal comes while this is open", "typed").empty()) ExitProcess(23);
-        QTimer::singleShot(3000, [] { ExitProcess(30); });
-        ShowNotice("probe", "opened after the signal");
-        ExitProcess(IsQuit(NextEvent()) ? 28 : 29);
+    if (std::strcmp(mode, "signal-dialog") == 0 || std::strcmp(mode, "quit-dialog") == 0) {
+        const bool signal = std::strcmp(mode, "signal-dialog") == 0;
+        QTimer::singleShot(200, [signal, number] {
+            if (signal) {
+                std::raise(number);
+            } else {
+                QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+            }
+        });
+        auto* stayed = new QTimer;
+        QObject::connect(stayed, &QTimer::timeout, [] { ExitProcess(31); });
+        stayed->start(3000);
+        if (!AskForText("probe", "a quit request comes while this is open", "typed").empty()) ExitProcess(23);
+        QObject::disconnect(stayed, nullptr, nullptr, nullptr);
+        QObject::connect(stayed, &QTimer::timeout, [] { ExitProcess(30); });
+        ShowNotice("probe", "opened after the request");
+        ExitProcess(QuitComes() ? 28 : 29);
     }
     if (std::strcmp(mode, "signal-ignored") == 0) {
         std::raise(number);

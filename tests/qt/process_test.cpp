@@ -334,12 +334,12 @@ TEST(ProcessTest, RelativeXdgFoldersAreIgnored) {
     EXPECT_EQ(made, std::vector<std::string>{});
 }
 
-// SIGTERM, SIGINT and SIGHUP are the platform's quit requests: the Quit
-// command; a dialog open when one comes closes as closed without OK, and
-// the program then gets the Quit command; the end of the process (status
-// 0, nothing printed) where the program asks for more after it. One
-// ignored from the start (a background job's SIGINT, SIGHUP under nohup)
-// stays ignored.
+// SIGTERM, SIGINT and SIGHUP are the platform's quit requests, as Qt's quit
+// event is: the Quit command; a dialog open when one comes closes as closed
+// without OK, and the program then gets the Quit command; the end of the
+// process (status 0, nothing printed) where the program asks for more after
+// a signal. One ignored from the start (a background job's SIGINT, SIGHUP
+// under nohup) stays ignored.
 TEST(ProcessTest, QuitSignals) {
     struct Case {
         const char* mode;
@@ -350,6 +350,7 @@ TEST(ProcessTest, QuitSignals) {
         {"signal", "TERM", 0},          {"signal", "INT", 0},          {"signal", "HUP", 0},
         {"signal-menu", "TERM", 24},    {"signal-menu", "INT", 24},    {"signal-menu", "HUP", 24},
         {"signal-dialog", "TERM", 28},  {"signal-dialog", "INT", 28},  {"signal-dialog", "HUP", 28},
+        {"quit-dialog", "", 28},
         {"signal-ignored", "INT", 26},  {"signal-ignored", "HUP", 26},
     };
     for (const Case& c : cases) {
