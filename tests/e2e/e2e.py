@@ -552,6 +552,7 @@ def expect_top_row(path, name):
     """A score above 0 takes the top row under the name; a final score of 0
     asks for the name but finds no place, and the table stays as it was."""
     rows = leaderboard_rows(path)
+    log(f"the leaderboard's top row: {rows[0]!r}")
     if rows[0][1] != b"0":
         expected = [(name, rows[0][1])] + [(b"PLAYER", b"0")] * 4
     else:
