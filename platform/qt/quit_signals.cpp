@@ -38,8 +38,9 @@ void OnQuitSignal(int) {
 // dialog, which cannot be closed so.
 bool CloseDialogForQuit() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-    return modal == nullptr || qobject_cast<QDialog*>(modal) != nullptr;
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (dialog != nullptr) dialog->reject();
+    return modal == nullptr || dialog != nullptr;
 }
 
 void DrainSignalPipe() {
